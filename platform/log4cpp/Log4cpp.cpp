@@ -1,0 +1,1 @@
+// Placeholder unit of the logging stand-in.
