@@ -9,6 +9,12 @@ function(qx_target_defaults target)
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON
     POSITION_INDEPENDENT_CODE ON)
+  if(WIN32)
+    # Windows finds a program's DLLs in the program's own folder: every DLL and
+    # executable of the build goes into one.
+    set_target_properties(${target} PROPERTIES
+      RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
+  endif()
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4 /WX)
   else()

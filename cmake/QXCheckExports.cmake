@@ -1,0 +1,69 @@
+# Checks the export table of the Windows DLL: the interface classes and GetDorvCenter must
+# be there, the internal drawing object and the service implementation must not.
+# Run as: cmake -DDLL=<dll> -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DSOURCE_DIR=<source>
+#         -P QXCheckExports.cmake
+# A name that no header under SOURCE_DIR declares yet is not required, so the check grows
+# with the library.
+
+set(exported_classes CMapFiles CMapReader CRoam CGeocoder CDORVCenter CMapCreate CMapService)
+set(exported_functions GetDorvCenter)
+set(hidden_classes CMapDraw CMapServiceImpl)
+
+foreach(var DLL OBJDUMP CXXFILT SOURCE_DIR)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "QXCheckExports: ${var} is not set")
+  endif()
+endforeach()
+
+# The export table with its names demangled (the names carry no leading underscore).
+execute_process(
+  COMMAND ${OBJDUMP} -p ${DLL}
+  COMMAND ${CXXFILT} -n
+  OUTPUT_VARIABLE table
+  RESULTS_VARIABLE results)
+if(NOT results STREQUAL "0;0")
+  message(FATAL_ERROR "cannot read the export table of ${DLL}")
+endif()
+string(FIND "${table}" "[Ordinal/Name Pointer] Table" start)
+if(start LESS 0)
+  message(FATAL_ERROR "${DLL} exports nothing")
+endif()
+string(SUBSTRING "${table}" ${start} -1 exports)
+
+# Every declaration in the library's headers, to tell which names exist yet.
+file(GLOB_RECURSE headers ${SOURCE_DIR}/*.h)
+set(declarations "")
+foreach(header ${headers})
+  file(READ ${header} text)
+  string(APPEND declarations "${text}\n")
+endforeach()
+
+set(failures "")
+set(word_end "([^A-Za-z0-9_]|$)")
+foreach(name ${exported_classes})
+  if(declarations MATCHES "class[ \t\n]+(QX_MAPDATA_API[ \t\n]+)?${name}[ \t\n]*[:{]")
+    if(NOT exports MATCHES "Velmor::${name}::")
+      list(APPEND failures "no operation of Velmor::${name} is exported")
+    endif()
+  endif()
+endforeach()
+foreach(name ${exported_functions})
+  if(declarations MATCHES "[^A-Za-z0-9_]${name}[ \t]*\\(")
+    if(NOT exports MATCHES "Velmor::${name}\\(")
+      list(APPEND failures "Velmor::${name} is not exported")
+    endif()
+  endif()
+endforeach()
+foreach(name ${hidden_classes})
+  string(REGEX MATCH "[^\n]*[^A-Za-z0-9_]${name}${word_end}[^\n]*" leak "\n${exports}")
+  if(leak)
+    string(STRIP "${leak}" leak)
+    list(APPEND failures "${name} must stay inside the library, but the DLL exports: ${leak}")
+  endif()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n  " report)
+  message(FATAL_ERROR "export table of ${DLL}:\n  ${report}")
+endif()
+message(STATUS "export table of ${DLL} is as required")
