@@ -1,0 +1,28 @@
+// The one bounded text copy of the configuration code: it never writes past the room
+// that the target array has.
+#ifndef QX_MAPDATA_CONFIG_BOUNDED_COPY_H
+#define QX_MAPDATA_CONFIG_BOUNDED_COPY_H
+
+#include <cstddef>
+#include <cstring>
+
+namespace Velmor {
+
+// Copies at most maxChars characters of text (and never more than the room allows) into
+// room and terminates it; a null text gives the empty text. Returns the length copied.
+template <std::size_t N>
+std::size_t CopyBounded(char (&room)[N], const char* text, std::size_t maxChars = N - 1) {
+  static_assert(N > 0, "a text needs room for its terminating zero");
+  if (maxChars > N - 1) maxChars = N - 1;
+  std::size_t length = 0;
+  if (text != nullptr) {
+    while (length < maxChars && text[length] != '\0') ++length;
+    std::memcpy(room, text, length);
+  }
+  room[length] = '\0';
+  return length;
+}
+
+}  // namespace Velmor
+
+#endif  // QX_MAPDATA_CONFIG_BOUNDED_COPY_H

@@ -1,0 +1,55 @@
+// A sectioned configuration document parsed in one pass.
+#include "Config/CIniFile.h"
+
+#include <cstring>
+
+#include "Config/BoundedCopy.h"
+#include "Config/IniLimits.h"
+#include "Config/TrimBlanks.h"
+
+namespace Velmor {
+
+CIniFile::CIniFile() = default;
+
+CIniFile::~CIniFile() { m_sections.Clear(); }
+
+int CIniFile::Open(const char* path, const char* mode) {
+  if (!CTextFile::Open(path, mode)) return 0;
+  m_sections.Clear();
+  return Parse();
+}
+
+int CIniFile::Attach(std::FILE* stream) {
+  if (!CTextFile::Attach(stream)) return 0;
+  m_sections.Clear();
+  return Parse();
+}
+
+int CIniFile::Parse() {
+  if (m_stream == nullptr || !SeekToBegin()) return 0;
+
+  // The header of the current section, cut to 30 characters; empty when there is none.
+  char current[kIniNameMax + 1] = "";
+  char lineRoom[kIniLineMax + 1];
+  for (const char* line = NextLine(nullptr); line != nullptr; line = NextLine(nullptr)) {
+    CopyBounded(lineRoom, line);
+    // Cuts the trailing blanks in lineRoom itself; the leading ones are only skipped.
+    const char* text = TrimBlanks(lineRoom);
+    if (text == nullptr) continue;
+    std::size_t length = std::strlen(text);
+    char last = text[length - 1];
+
+    if (text[0] == '#' && text[1] == '[' && last == ']') {
+      current[0] = '\0';  // a section end marker: keys up to the next header are ignored
+    } else if (text[0] == '[' && last == ']') {
+      CopyBounded(current, text);
+      if (!m_sections.AddSection(current)) current[0] = '\0';
+    } else if (current[0] != '\0') {
+      // The key keeps its leading blanks here; they count towards its 30 characters.
+      m_sections.AddLine(current, lineRoom, 0 /* append, never replace */);
+    }
+  }
+  return 1;
+}
+
+}  // namespace Velmor

@@ -1,0 +1,251 @@
+// Line-oriented text file over one C runtime stream.
+#include "Config/CTextFile.h"
+
+#include <climits>
+#include <cstring>
+
+#include "Allocation.h"
+#include "Config/StreamPlatform.h"
+
+namespace Velmor {
+
+namespace {
+
+// The line buffer starts at this size and grows by it whenever a line does not fit.
+constexpr int kLineChunk = 512;
+
+// What one chunk read took from the stream.
+struct Chunk {
+  int stored = 0;        // characters stored, line end excluded
+  bool consumed = false; // anything at all was taken from the stream
+  bool lineEnd = false;  // the chunk ended at a line end, which was taken and not stored
+  bool full = false;     // the room was filled before a line end or the end of the stream
+};
+
+// Reads at most room - 1 characters into dst, as fgets would, and terminates them. A line
+// ends at LF, at CR LF and at a CR alone; the character behind a lone CR is put back, so
+// it starts the next line. Reading character by character keeps this right on streams in
+// text mode too, where byte offsets cannot be used to step back.
+Chunk ReadChunk(std::FILE* stream, char* dst, int room) {
+  Chunk chunk;
+  while (chunk.stored < room - 1) {
+    int c = std::getc(stream);
+    if (c == EOF) break;
+    chunk.consumed = true;
+    if (c == '\n') {
+      chunk.lineEnd = true;
+      break;
+    }
+    if (c == '\r') {
+      int next = std::getc(stream);
+      if (next != '\n' && next != EOF) std::ungetc(next, stream);
+      chunk.lineEnd = true;
+      break;
+    }
+    dst[chunk.stored++] = static_cast<char>(c);
+  }
+  chunk.full = !chunk.lineEnd && chunk.stored == room - 1;
+  dst[chunk.stored] = '\0';
+  return chunk;
+}
+
+char* CopyText(const char* text) {
+  std::size_t size = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(AllocateBytes(size));
+  if (copy != nullptr) std::memcpy(copy, text, size);
+  return copy;
+}
+
+}  // namespace
+
+CTextFile::CTextFile()
+    : m_ownsStream(0), m_stream(nullptr), m_path(nullptr), m_line(nullptr), m_lineSize(0) {}
+
+CTextFile::~CTextFile() {
+  CTextFile::Close();
+  ReleaseBytes(m_line);
+}
+
+int CTextFile::Open(const char* path, const char* mode) {
+  Close();
+  if (path == nullptr) return 0;
+  m_path = CopyText(path);
+  if (m_path == nullptr) return 0;
+  m_ownsStream = 1;
+  if (mode == nullptr) return 0;
+  m_stream = std::fopen(m_path, mode);
+  return m_stream != nullptr ? 1 : 0;
+}
+
+int CTextFile::OpenTemp() {
+  Close();
+  m_ownsStream = 1;
+  m_stream = OpenScratchStream();
+  return m_stream != nullptr ? 1 : 0;
+}
+
+void CTextFile::Close() {
+  if (m_stream != nullptr && m_ownsStream != 0) std::fclose(m_stream);
+  m_stream = nullptr;
+  m_ownsStream = 0;
+  ReleaseBytes(m_path);
+  m_path = nullptr;
+}
+
+int CTextFile::Attach(std::FILE* stream) {
+  // Forgetting the ownership mark and the path as well keeps the object from closing a
+  // stream it did not open, and DeleteLine from writing that stream's lines to the old path.
+  Close();
+  m_stream = stream;
+  return stream != nullptr ? 1 : 0;
+}
+
+int CTextFile::SeekToBegin() { return Seek(0, SEEK_SET); }
+
+int CTextFile::SeekToEnd() { return Seek(0, SEEK_END); }
+
+int CTextFile::Seek(long offset, int origin) {
+  if (m_stream == nullptr) return 0;
+  return std::fseek(m_stream, offset, origin) == 0 ? 1 : 0;
+}
+
+char* CTextFile::GetLine(int index) {
+  if (m_stream == nullptr || index < 0) return nullptr;
+  if (!SeekToBegin()) return nullptr;
+  for (int number = 0; ReadLine(); ++number) {
+    if (number == index) return m_line;
+  }
+  return nullptr;
+}
+
+int CTextFile::DeleteLine(int index) {
+  if (m_ownsStream == 0 || m_path == nullptr || m_stream == nullptr || index < 0) return 0;
+
+  CTextFile scratch;
+  if (!scratch.OpenTemp() || !scratch.SeekToBegin()) return 0;
+  if (std::fseek(m_stream, 0, SEEK_SET) != 0) return 0;
+  for (int number = 0; ReadLine(); ++number) {
+    if (number != index && !scratch.WriteLine(m_line, 1)) return 0;
+  }
+  // Up to here the file is untouched; a read that stopped early must not cost its rest.
+  if (!ReadReachedEnd()) return 0;
+
+  // Read the copy back once before the file is overwritten: a copy that cannot be read
+  // whole fails here with the file untouched, and the scratch line buffer grows to the
+  // longest line now, so that the write-back below allocates nothing.
+  if (!scratch.SeekToBegin() || !scratch.ReadsBackWhole()) return 0;
+
+  std::fclose(m_stream);
+  m_stream = std::fopen(m_path, "w+b");  // empties the file
+  if (m_stream == nullptr) return 0;
+
+  if (!scratch.SeekToBegin()) return 0;
+  while (scratch.ReadLine()) {
+    if (!WriteLine(scratch.m_line, 1)) return 0;
+  }
+  if (!scratch.ReadReachedEnd()) return 0;
+  return std::fflush(m_stream) == 0 ? 1 : 0;
+}
+
+int CTextFile::InsertLine(int index, const char* text, int newLine) {
+  if (m_stream == nullptr || text == nullptr) return 0;
+  if (index < 0) index = -1;
+  if (std::fseek(m_stream, 0, SEEK_SET) != 0) return 0;
+
+  CTextFile scratch;
+  if (!scratch.OpenTemp() || !scratch.SeekToBegin()) return 0;
+  // index -1 places the text ahead of the first line, index k between lines k and k + 1.
+  int counter = -1;
+  while (ReadLine()) {
+    if (counter == index && !scratch.WriteLine(text, newLine)) return 0;
+    ++counter;
+    if (!scratch.WriteLine(m_line, 1)) return 0;
+  }
+  if (!ReadReachedEnd()) return 0;
+
+  // Read the copy back once before the file is overwritten: a copy that cannot be read
+  // whole fails here with the file untouched, and the scratch line buffer grows to the
+  // longest line now, so that the write-back below allocates nothing.
+  if (!scratch.SeekToBegin() || !scratch.ReadsBackWhole()) return 0;
+
+  if (std::fseek(m_stream, 0, SEEK_SET) != 0) return 0;
+  if (!scratch.SeekToBegin()) return 0;
+  while (scratch.ReadLine()) {
+    if (!WriteLine(scratch.m_line, 1)) return 0;
+  }
+  if (!scratch.ReadReachedEnd()) return 0;
+  // The new content can be shorter than the old (a line with a zero byte is read only up
+  // to it); cut the file so that no stale tail of the old content stays behind.
+  return TruncateAtPosition(m_stream);
+}
+
+char* CTextFile::NextLine(const char* skipChars) {
+  while (ReadLine()) {
+    if (skipChars == nullptr) return m_line;
+    char* first = m_line + std::strspn(m_line, skipChars);
+    if (*first != '\0') return first;
+  }
+  return nullptr;
+}
+
+char* CTextFile::FindLine(const char* prefix, const char* skipChars, int column, int firstOnly) {
+  for (;;) {
+    char* line = NextLine(skipChars);
+    if (line == nullptr) return nullptr;
+    if (prefix == nullptr || column < 0) return line;
+    if (std::strlen(line) >= static_cast<std::size_t>(column) &&
+        std::strncmp(line + column, prefix, std::strlen(prefix)) == 0) {
+      return line;
+    }
+    if (firstOnly != 0) return nullptr;
+  }
+}
+
+int CTextFile::WriteLine(const char* text, int newLine) {
+  if (m_stream == nullptr || text == nullptr) return 0;
+  if (text[0] != '\0' && std::fputs(text, m_stream) < 0) return 0;
+  if (newLine != 0 && std::fputs("\r\n", m_stream) < 0) return 0;
+  return 1;
+}
+
+int CTextFile::ReadLine() {
+  if (m_stream == nullptr) return 0;
+  if (m_line == nullptr) {
+    m_line = static_cast<char*>(AllocateBytes(kLineChunk));
+    if (m_line == nullptr) return 0;
+    m_lineSize = kLineChunk;
+  }
+
+  // The first chunk may use the whole buffer, so a buffer grown by one long line serves
+  // the later ones without growing again.
+  m_line[0] = '\0';
+  Chunk chunk = ReadChunk(m_stream, m_line, m_lineSize);
+  if (!chunk.consumed) return 0;
+  int length = chunk.stored;
+
+  while (chunk.full) {
+    if (m_lineSize > INT_MAX - kLineChunk) return 0;
+    char* grown = static_cast<char*>(AllocateBytes(static_cast<std::size_t>(m_lineSize) + kLineChunk));
+    if (grown == nullptr) return 0;  // the old buffer stays in place
+    std::memcpy(grown, m_line, static_cast<std::size_t>(length) + 1);
+    ReleaseBytes(m_line);
+    m_line = grown;
+    m_lineSize += kLineChunk;
+
+    chunk = ReadChunk(m_stream, m_line + length, kLineChunk);
+    length += chunk.stored;
+  }
+  return 1;
+}
+
+bool CTextFile::ReadsBackWhole() {
+  while (ReadLine()) {
+  }
+  return ReadReachedEnd();
+}
+
+bool CTextFile::ReadReachedEnd() const {
+  return m_stream != nullptr && std::feof(m_stream) != 0 && std::ferror(m_stream) == 0;
+}
+
+}  // namespace Velmor
