@@ -2,6 +2,7 @@
 // the library's own attribute search by name and by direction.
 #include "MapData/CMapReader.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "MapData/XEL_Read.h"
@@ -32,14 +33,71 @@ int CopiedAttachedFlag(XEL_READER handle, int attached) {
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Compares two zero-terminated texts, ignoring the case of ASCII letters; other bytes
-// must be equal.
-bool EqualsIgnoringCase(const char* a, const char* b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (AsciiLower(*a) != AsciiLower(*b)) return false;
-  }
-  return *a == *b;
+// The search by name compares every attribute name with the requested one, so it compares
+// whole machine words rather than letter by letter: the requested name is lowered once,
+// and each attribute name is read from a buffer of whole words.
+constexpr int kNameWordBytes = 8;
+constexpr int kNameWords = (kAttrNameSize + kNameWordBytes - 1) / kNameWordBytes;
+// Room of the name buffer: the engine writes kAttrNameSize bytes at most, the rest of the
+// last word is only read.
+constexpr int kAttrNameRoom = kNameWords * kNameWordBytes;
+
+std::uint64_t LoadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
 }
+
+// Lowers the ASCII capitals among the eight bytes of a word; every other byte, those of
+// 0x80 and above included, stays as it is.
+std::uint64_t LowerAsciiWord(std::uint64_t word) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighBits = kEachByte * 0x80;
+  const std::uint64_t low7 = word & ~kHighBits;
+  // The high bit of each byte says: above 'Z', or at least 'A'; no byte carries into the
+  // next, since a seven-bit value plus either constant stays below 0x100.
+  const std::uint64_t aboveZ = low7 + kEachByte * (0x7F - 'Z');
+  const std::uint64_t fromA = low7 + kEachByte * (0x80 - 'A');
+  const std::uint64_t capitals = fromA & ~aboveZ & ~word & kHighBits;
+  return word | (capitals >> 2);  // 0x80 >> 2 is 0x20, the case bit
+}
+
+// A requested attribute name, lowered and laid out in words, with a mask of the bytes
+// that count: those of the name and its terminating zero.
+class AttrNamePattern {
+ public:
+  // False when the name is longer than any attribute name can be, so that nothing matches.
+  bool Set(const char* name) {
+    char lowered[kAttrNameRoom] = {};
+    char counted[kAttrNameRoom] = {};
+    for (int i = 0;; ++i) {
+      if (i == kAttrNameSize) return false;
+      lowered[i] = AsciiLower(name[i]);
+      counted[i] = static_cast<char>(0xFF);
+      if (name[i] == '\0') break;
+    }
+    for (int w = 0; w < kNameWords; ++w) {
+      m_lowered[w] = LoadWord(lowered + w * kNameWordBytes);
+      m_counted[w] = LoadWord(counted + w * kNameWordBytes);
+    }
+    return true;
+  }
+
+  // True when the text in a name buffer of kAttrNameRoom bytes equals the name, ignoring
+  // the case of ASCII letters. Bytes behind the text's terminating zero do not count.
+  bool Matches(const char* text) const {
+    std::uint64_t differing = 0;
+    for (int w = 0; w < kNameWords; ++w) {
+      const std::uint64_t lowered = LowerAsciiWord(LoadWord(text + w * kNameWordBytes));
+      differing |= (lowered ^ m_lowered[w]) & m_counted[w];
+    }
+    return differing == 0;
+  }
+
+ private:
+  std::uint64_t m_lowered[kNameWords];
+  std::uint64_t m_counted[kNameWords];
+};
 
 // True when the first text itself reaches the mark's index and carries the mark there.
 // The buffer is not cleared between attributes, so a byte past the text's end may be
@@ -147,11 +205,13 @@ int CMapReader::FeatureOneAttr(_XEL_FEATURE_ID id, const char* name, char* value
                                int condition) {
   // Zero-filled once, before the first engine call; not cleared between attributes.
   char first[kAttrFirstSize] = {};
-  char attrName[kAttrNameSize] = {};
+  char attrName[kAttrNameRoom] = {};
   char attrValue[kAttrValueSize] = {};
 
   if (XelFeatureIdIsNone(id)) return 0;
   if (name == nullptr || value == nullptr) return 0;
+  AttrNamePattern pattern;
+  const bool nameFits = pattern.Set(name);
 
   for (int index = 0; index < kMaxAttrs; ++index) {
     if (XelFeatureOneAttr(m_handle, id, index, first, attrName, attrValue) == 0) return 0;
@@ -159,7 +219,7 @@ int CMapReader::FeatureOneAttr(_XEL_FEATURE_ID id, const char* name, char* value
     first[kAttrFirstSize - 1] = '\0';
     attrName[kAttrNameSize - 1] = '\0';
     attrValue[kAttrValueSize - 1] = '\0';
-    if (!EqualsIgnoringCase(attrName, name)) continue;
+    if (!nameFits || !pattern.Matches(attrName)) continue;
     if (condition != 0 && !HasAttrMark(first)) continue;
     // The terminated value is at most kAttrValueSize bytes, the room the caller gives.
     std::memcpy(value, attrValue, std::strlen(attrValue) + 1);
