@@ -215,6 +215,9 @@ TEST_F(CMapReaderTest, SearchByNameIgnoresTheCaseOfAsciiLettersOnly) {
       {"Street", "STREET", 1}, {"street", "Street", 1}, {"Name-2", "nAME-2", 1},
       {"Stree", "Street", 0},  {"Streets", "Street", 0}, {"\xC4x", "\xE4x", 0},
       {"\xC4x", "\xC4X", 1},
+      // The longest attribute name has 20 characters; a longer request matches nothing.
+      {"abcdefghijklmnopqrst", "ABCDEFGHIJKLMNOPQRST", 1},
+      {"abcdefghijklmnopqrstu", "abcdefghijklmnopqrst", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.requested) + " / " + c.attrName);
@@ -226,6 +229,14 @@ TEST_F(CMapReaderTest, SearchByNameIgnoresTheCaseOfAsciiLettersOnly) {
     EXPECT_STREQ(value, c.expected == 1 ? "v" : "unchanged");
     Mock::VerifyAndClearExpectations(&engine);
   }
+}
+
+TEST_F(CMapReaderTest, SearchByNameIgnoresBytesLeftOverFromAnEarlierLongerName) {
+  EXPECT_CALL(engine, XelFeatureOneAttr(handle, _, _, _, _, _))
+      .Times(2)
+      .WillRepeatedly(Invoke(AttrsOf({{"", "NameAndMore", "x"}, {"", "Name", "hit"}})));
+  EXPECT_EQ(reader.FeatureOneAttr(feature, "name", value, 0), 1);
+  EXPECT_STREQ(value, "hit");
 }
 
 TEST_F(CMapReaderTest, ConditionRequiresDashAsFourthCharacterOfFirstText) {
