@@ -1,5 +1,6 @@
 # Checks the export table of the Windows DLL: the interface classes and GetDorvCenter must
-# be there, the internal drawing object and the service implementation must not.
+# be there; the internal drawing object, its memory counter and the service
+# implementation must not.
 # Run as: cmake -DDLL=<dll> -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DSOURCE_DIR=<source>
 #         -P QXCheckExports.cmake
 # A name that no header under SOURCE_DIR declares yet is not required, so the check grows
@@ -7,7 +8,7 @@
 
 set(exported_classes CMapFiles CMapReader CRoam CGeocoder CDORVCenter CMapCreate CMapService)
 set(exported_functions GetDorvCenter)
-set(hidden_classes CMapDraw CMapServiceImpl)
+set(hidden_classes CMapDraw CMemCounter CMapServiceImpl)
 
 foreach(var DLL OBJDUMP CXXFILT SOURCE_DIR)
   if(NOT DEFINED ${var})
