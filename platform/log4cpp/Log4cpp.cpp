@@ -1,1 +1,0 @@
-// Placeholder unit of the logging stand-in.
