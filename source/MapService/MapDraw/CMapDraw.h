@@ -63,15 +63,19 @@ class CMapDraw {
   int GetCenter(double& lon, double& lat);
   // Reads the centre; 0 without an image, else 1 (the engine's answer is not used).
   int GetCenter(tagLonLat& ll);
+  // Hands the scale to the engine; returns nothing.
   void SetScale(double scale);
   // The engine's scale; -1.0 without an image.
   double GetScale();
+  // Hands the rotation to the engine; returns nothing.
   void SetRotation(double angle);
   // The engine's rotation; -1.0 without an image.
   double GetRotation();
   // Moves the centre by screen pixels; the engine's result.
   int AdjustCenter(int dx, int dy);
+  // Scales the view by the factor; returns nothing.
   void AdjustScale(double factor);
+  // Turns the view by the angle; returns nothing.
   void AdjustRotation(double angle);
   // Lets the engine centre the map; no redraw is asked for.
   void CenterMap();
@@ -98,6 +102,7 @@ class CMapDraw {
 
   // Image settings, handed to the engine unchanged.
 
+  // Returns nothing.
   void SetMaxSize(unsigned short a, unsigned short b);
   // The engine's result.
   unsigned short SetMaxLabelNum(unsigned short n);
@@ -111,10 +116,13 @@ class CMapDraw {
   int SetDrawLight(int on);
   // The engine's result.
   int SetDrawAda(int on);
+  // Returns nothing; asks for a redraw.
   void SetPageCode(unsigned long code);
+  // Returns nothing; the picture changes only with the 3D view on.
   void SetEyePosition(long x, long y, long z);
   // The engine's result.
   int GetEyePosition(long& x, long& y, long& z);
+  // Returns nothing.
   void SetPerspective(double a, long b, long c);
   // The engine's result.
   int GetPerspective(double& a, long& b, long& c);
