@@ -1,15 +1,15 @@
 // The drawing object over the engine's map image.
 #include "MapService/MapDraw/CMapDraw.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include <QX_Log4cpp.h>
 
+#include "Allocation.h"
 #include "MapData/XEL_Config.h"
 #include "MapData/XEL_Image.h"
-#include "MapService/CAllocFailure.h"
 #include "MapService/MapDraw/CMemCounter.h"
 
 namespace Velmor {
@@ -135,14 +135,15 @@ int CMapDraw::LoadDrawSwitches() {
   tagDrawSwicth* table = nullptr;  // the engine's own table: read, never freed
   const int count = XelImageGetDrawSwitch(m_image, table);
   if (table == nullptr || static_cast<unsigned>(count) - 1u > kMaxDrawLevels - 1u) return 0;
-  delete[] m_drawSwitches;
+  ReleaseBytes(m_drawSwitches);
   m_drawSwitches = nullptr;
   m_drawSwitchCount = 0;
-  if (CAllocFailure::ShouldFail()) return 0;
-  m_drawSwitches = new (std::nothrow) tagDrawSwicth[count];
+  // The records are plain bytes: one block, copied whole, owned by this object.
+  const std::size_t bytes = sizeof(tagDrawSwicth) * static_cast<unsigned>(count);
+  m_drawSwitches = static_cast<tagDrawSwicth*>(AllocateBytes(bytes));
   if (m_drawSwitches == nullptr) return 0;
   m_drawSwitchCount = count;
-  std::memcpy(m_drawSwitches, table, sizeof(tagDrawSwicth) * static_cast<unsigned>(count));
+  std::memcpy(m_drawSwitches, table, bytes);
   return 1;
 }
 
@@ -150,7 +151,7 @@ void CMapDraw::Destroy() {
   if (m_image != nullptr && m_imageBorrowed == 0) XelImageDestroy(m_image);
   m_image = nullptr;
   m_dirty = 1;
-  delete[] m_drawSwitches;
+  ReleaseBytes(m_drawSwitches);
   m_drawSwitches = nullptr;
 }
 
