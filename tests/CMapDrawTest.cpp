@@ -8,9 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "AllocationFaults.h"
 #include "EngineFixture.h"
 #include "LogCapture.h"
-#include "MapService/CAllocFailure.h"
 #include "MapService/MapDraw/CMapDraw.h"
 #include "TestBitmap.h"
 #include "TestDC.h"
@@ -81,8 +81,15 @@ std::string CreateLine(int line, const std::string& message) {
   return ".* INFO \\[init\\] \\.\\.\\\\source\\\\MapService\\\\MapDraw:" + std::to_string(line) +
          " Velmor::CMapDraw::Create: " + message;
 }
-const std::string kTime = "[0-9]+\\.[0-9]{3} ms";
-const std::string kMemory = "PhsMem:[0-9]+KB VirMem:[0-9]+KB";
+// One digit in the regular expressions of GoogleTest, which knows only simple ones on
+// Windows.
+#if defined(GTEST_USES_SIMPLE_RE)
+const std::string kDigit = "\\d";
+#else
+const std::string kDigit = "[0-9]";
+#endif
+const std::string kTime = kDigit + "+\\." + kDigit + kDigit + kDigit + " ms";
+const std::string kMemory = "PhsMem:" + kDigit + "+KB VirMem:" + kDigit + "+KB";
 
 TEST_F(MapDrawTest, CreateMakesConfiguresAndLoadsLevelsAndLogsTimeAndMemory) {
   for (int bitsPerPixel : {16, 32}) {
@@ -92,7 +99,9 @@ TEST_F(MapDrawTest, CreateMakesConfiguresAndLoadsLevelsAndLogsTimeAndMemory) {
     const XEL_IMAGE image = MockEngine::NewHandle<XEL_IMAGE>();
     {
       InSequence order;
-      EXPECT_CALL(engine, XelImageCreate(reader, bitsPerPixel, 0)).WillOnce(Return(image));
+      // A Windows memory context reports the depth of the screen, the stand-in its own.
+      const int depth = GetDeviceCaps(dc.Get(), BITSPIXEL);
+      EXPECT_CALL(engine, XelImageCreate(reader, depth, 0)).WillOnce(Return(image));
       EXPECT_CALL(engine, XelImageSetRoam(image, roam));
       EXPECT_CALL(engine, XelImageInit(image, dc.Get())).WillOnce(Return(1));
       EXPECT_CALL(engine, XelCfgConfigImageHandle(StrEq(kCfg), image, StrEq(kArg)))
@@ -133,7 +142,8 @@ TEST_F(MapDrawTest, CreateFailsAndReleasesTheImage) {
     LogCapture lines;
     TestDC dc(8, 6, 16);
     const XEL_IMAGE image = c.imageCreated ? MockEngine::NewHandle<XEL_IMAGE>() : nullptr;
-    EXPECT_CALL(engine, XelImageCreate(reader, 16, 0)).WillOnce(Return(image));
+    EXPECT_CALL(engine, XelImageCreate(reader, GetDeviceCaps(dc.Get(), BITSPIXEL), 0))
+        .WillOnce(Return(image));
     if (c.imageCreated) {
       EXPECT_CALL(engine, XelImageSetRoam(image, roam));
       EXPECT_CALL(engine, XelImageInit(image, dc.Get())).WillOnce(Return(c.init));
@@ -156,28 +166,25 @@ TEST_F(MapDrawTest, CreateFailsAndReleasesTheImage) {
 
 TEST_F(MapDrawTest, CreateSurvivesEveryAllocationFailure) {
   CMapDraw draw;
-  for (int n = 1;; ++n) {
-    SCOPED_TRACE(n);
+  const int faults = RunWithEachAllocationFailing([&] {
     const XEL_IMAGE image = MockEngine::NewHandle<XEL_IMAGE>();
     EXPECT_CALL(engine, XelImageCreate(reader, 0, 0)).WillOnce(Return(image));
     EXPECT_CALL(engine, XelImageSetRoam(image, roam));
     EXPECT_CALL(engine, XelCfgConfigImageHandle(StrEq(kCfg), image, StrEq(kArg))).WillOnce(Return(1));
     ExpectDrawSwitches(image, 3);
     EXPECT_CALL(engine, XelImageDestroy(image));
-    Velmor::CAllocFailure::FailNth(n);
     const int created = draw.Create(nullptr, reader, roam, kCfg, kArg);
-    const bool fired = Velmor::CAllocFailure::Fired();
-    Velmor::CAllocFailure::FailNth(0);
-    if (!fired) {
+    if (Velmor::AllocationFailed()) {
+      EXPECT_EQ(created, 0);
+      EXPECT_EQ(draw.GetImage(), nullptr);
+      EXPECT_EQ(draw.GetScaleByLevel(0), -1.0);
+      EXPECT_EQ(ProbeLiveObjects(), 0);
+    } else {
       EXPECT_EQ(created, 1);
       EXPECT_EQ(draw.GetScaleByLevel(2), 2000.0);
-      break;
     }
-    EXPECT_EQ(created, 0);
-    EXPECT_EQ(draw.GetImage(), nullptr);
-    EXPECT_EQ(draw.GetScaleByLevel(0), -1.0);
-    EXPECT_EQ(ProbeLiveObjects(), 0);
-  }
+  });
+  EXPECT_EQ(faults, 1);
   draw.Destroy();
 }
 
@@ -454,9 +461,9 @@ TEST_F(MapDrawTest, DrawLevelsFollowTheEngineTable) {
 
   // A copy that cannot be made leaves none.
   ExpectDrawSwitches(image, 3);
-  Velmor::CAllocFailure::FailNth(1);
+  Velmor::FailAllocation(1);
   EXPECT_EQ(draw.LoadDrawSwitches(), 0);
-  Velmor::CAllocFailure::FailNth(0);
+  Velmor::FailAllocation(0);
   EXPECT_EQ(draw.GetLevelByScale(1.0), -1);
   EXPECT_EQ(draw.GetScaleByLevel(0), -1.0);
 }
