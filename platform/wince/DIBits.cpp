@@ -118,29 +118,37 @@ class Converter {
 
 }  // namespace
 
-// The source rectangle starts at (xSrc, ySrc) from the bitmap's origin: the lower-left
-// corner of a bottom-up bitmap, the upper-left corner of a top-down one. `bits` holds
-// the scan lines startScan to startScan + scanLines - 1, in the bitmap's row order.
-// Returns the number of scan lines that were set on the context.
+// Coordinates of the source rectangle count from the lower left corner of the upright
+// picture, whatever the row order of the bitmap: (xSrc, ySrc) is the rectangle's lower
+// left corner, and its top row lands on yDest. `bits` holds scan lines startScan to
+// startScan + scanLines - 1; for a bottom-up bitmap scan line n is the picture's row n
+// from the bottom, while a top-down band lists the same rows from its top down. Returns
+// the number of scan lines taken from `bits`: for a bottom-up bitmap those below the
+// rectangle's top edge, for a top-down bitmap all of them; clipping to the context does
+// not change it. 0 on failure or for an empty rectangle.
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc,
                       int ySrc, UINT startScan, UINT scanLines, const void* bits,
                       const BITMAPINFO* info, UINT colorUse) {
+  // The colour table, and so colorUse, plays no part for 16 and 32 bits per pixel.
+  (void)colorUse;
   if (dc == nullptr || bits == nullptr || info == nullptr) return 0;
-  if (colorUse != DIB_RGB_COLORS) return 0;
   const BITMAPINFOHEADER& header = info->bmiHeader;
   if (header.biWidth <= 0 || header.biHeight == 0) return 0;
   PixelFormat from = {};
   if (!SourceFormat(*info, from)) return 0;
   Converter converter;
   if (!converter.Init(from, dc->bitsPerPixel == 16 ? kRgb565 : kRgb888)) return 0;
+  if (width == 0 || height == 0) return 0;
 
   // All coordinates in 64 bits: the arguments may be anywhere in their ranges.
   const bool topDown = header.biHeight < 0;
   const std::int64_t dibWidth = header.biWidth;
   const std::int64_t dibRows = topDown ? -static_cast<std::int64_t>(header.biHeight)
                                        : static_cast<std::int64_t>(header.biHeight);
-  const std::int64_t firstScan = startScan;
-  const std::int64_t endScan = std::min<std::int64_t>(firstScan + scanLines, dibRows);
+  const std::int64_t first = startScan;
+  const std::int64_t lines = std::min<std::int64_t>(scanLines, dibRows - first);
+  if (lines <= 0) return 0;
+  const std::int64_t rectTop = static_cast<std::int64_t>(ySrc) + height;  // one above
   const std::size_t srcStride =
       (static_cast<std::size_t>(dibWidth) * from.bitsPerPixel + 31) / 32 * 4;
 
@@ -148,27 +156,25 @@ int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, i
   const std::int64_t c0 = std::max<std::int64_t>({0, -static_cast<std::int64_t>(xSrc),
                                                   -static_cast<std::int64_t>(xDest)});
   const std::int64_t c1 = std::min<std::int64_t>(
-      {static_cast<std::int64_t>(width), dibWidth - xSrc, static_cast<std::int64_t>(dc->width) - xDest});
-  if (c0 >= c1) return 0;
+      {static_cast<std::int64_t>(width), dibWidth - xSrc,
+       static_cast<std::int64_t>(dc->width) - xDest});
 
   const unsigned char* source = static_cast<const unsigned char*>(bits);
   const std::size_t srcBytes = from.bitsPerPixel / 8;
   const std::size_t dstBytes = static_cast<std::size_t>(dc->bitsPerPixel) / 8;
-  int copied = 0;
-  // Row r of the rectangle counts from its top edge, which lands on yDest.
-  const std::int64_t r0 = std::max<std::int64_t>(0, -static_cast<std::int64_t>(yDest));
-  const std::int64_t r1 = std::min<std::int64_t>(
-      static_cast<std::int64_t>(height), static_cast<std::int64_t>(dc->height) - yDest);
-  for (std::int64_t r = r0; r < r1; ++r) {
-    const std::int64_t scan = topDown ? ySrc + r
-                                      : ySrc + static_cast<std::int64_t>(height) - 1 - r;
-    if (scan < firstScan || scan >= endScan) continue;
-    const unsigned char* src = source + static_cast<std::size_t>(scan - firstScan) * srcStride +
+  for (std::int64_t k = 0; k < lines && c0 < c1; ++k) {
+    // The picture row of the band's kth scan line, counted from the bottom.
+    const std::int64_t row = topDown ? first + lines - 1 - k : first + k;
+    if (row < ySrc || row >= rectTop) continue;
+    const std::int64_t y = static_cast<std::int64_t>(yDest) + (rectTop - 1 - row);
+    if (y < 0 || y >= dc->height) continue;
+    const unsigned char* src = source + static_cast<std::size_t>(k) * srcStride +
                                static_cast<std::size_t>(xSrc + c0) * srcBytes;
-    unsigned char* dst = dc->pixels + static_cast<std::size_t>(yDest + r) * dc->stride +
+    unsigned char* dst = dc->pixels + static_cast<std::size_t>(y) * dc->stride +
                          static_cast<std::size_t>(xDest + c0) * dstBytes;
     converter.Row(src, dst, static_cast<std::size_t>(c1 - c0));
-    ++copied;
   }
-  return copied;
+  if (topDown) return static_cast<int>(lines);
+  const std::int64_t below = std::min<std::int64_t>(first + lines, rectTop) - first;
+  return below > 0 ? static_cast<int>(below) : 0;
 }
