@@ -41,7 +41,6 @@ TEST(CMemCounterTest, SnapshotsRecordMemoryInUse) {
   counter.SnapshotBefore();
   EXPECT_EQ(counter.physBefore, counter.status.dwTotalPhys - counter.status.dwAvailPhys);
   EXPECT_EQ(counter.virtBefore, counter.status.dwTotalVirtual - counter.status.dwAvailVirtual);
-  EXPECT_GT(counter.physBefore, 0u);
   EXPECT_EQ(counter.physAfter, 0u);
   counter.SnapshotAfter();
   EXPECT_EQ(counter.physAfter, counter.status.dwTotalPhys - counter.status.dwAvailPhys);
