@@ -75,6 +75,55 @@ TEST(CTextFileTest, ReadLineEndsLinesAtLfCrLfAndLoneCr) {
   }
 }
 
+namespace {
+
+// The lines of bytes by the rule that ReadLine follows, worked out one byte at a time.
+Lines SplitLines(const std::string& bytes) {
+  Lines lines;
+  std::string line;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') {
+      line += bytes[i];
+      continue;
+    }
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    lines.push_back(line);
+    line.clear();
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+TEST(CTextFileTest, ReadLineTakesEveryLineWholeWhateverTheStreamBufferSize) {
+  // Lines of 0 to 1300 characters with every kind of line end, so that line ends, CR LF
+  // pairs and chunk ends fall on every place of a stream buffer that is refilled often.
+  std::string bytes;
+  unsigned state = 7u;
+  for (int i = 0; i < 400; ++i) {
+    state = state * 1103515245u + 12345u;
+    const std::size_t length = (state >> 8) % 5 == 0 ? (state >> 12) % 1300 : (state >> 12) % 40;
+    bytes += std::string(length, static_cast<char>('a' + i % 26));
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    bytes += ends[(state >> 20) % 3];
+  }
+  const Lines expected = SplitLines(bytes);
+  TempFolder folder;
+  const std::string path = folder.Write("mixed.txt", bytes);
+  for (std::size_t bufferSize : {std::size_t{2}, std::size_t{7}, std::size_t{64}, std::size_t{4096}}) {
+    SCOPED_TRACE(bufferSize);
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(std::setvbuf(stream, nullptr, _IOFBF, bufferSize), 0);
+    CTextFile file;
+    ASSERT_EQ(file.Attach(stream), 1);
+    EXPECT_EQ(ReadAll(file), expected);
+    file.Close();
+    std::fclose(stream);
+  }
+}
+
 TEST(CTextFileTest, LineBufferGrowsInChunksAndNeverShrinks) {
   TempFolder folder;
   std::string path = folder.Write("long.txt", "s\n" + std::string(600, 'a') + "\nb\n" + std::string(1100, 'c') + "\n");

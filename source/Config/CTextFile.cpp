@@ -14,41 +14,6 @@ namespace {
 // The line buffer starts at this size and grows by it whenever a line does not fit.
 constexpr int kLineChunk = 512;
 
-// What one chunk read took from the stream.
-struct Chunk {
-  int stored = 0;        // characters stored, line end excluded
-  bool consumed = false; // anything at all was taken from the stream
-  bool lineEnd = false;  // the chunk ended at a line end, which was taken and not stored
-  bool full = false;     // the room was filled before a line end or the end of the stream
-};
-
-// Reads at most room - 1 characters into dst, as fgets would, and terminates them. A line
-// ends at LF, at CR LF and at a CR alone; the character behind a lone CR is put back, so
-// it starts the next line. Reading character by character keeps this right on streams in
-// text mode too, where byte offsets cannot be used to step back.
-Chunk ReadChunk(std::FILE* stream, char* dst, int room) {
-  Chunk chunk;
-  while (chunk.stored < room - 1) {
-    int c = std::getc(stream);
-    if (c == EOF) break;
-    chunk.consumed = true;
-    if (c == '\n') {
-      chunk.lineEnd = true;
-      break;
-    }
-    if (c == '\r') {
-      int next = std::getc(stream);
-      if (next != '\n' && next != EOF) std::ungetc(next, stream);
-      chunk.lineEnd = true;
-      break;
-    }
-    dst[chunk.stored++] = static_cast<char>(c);
-  }
-  chunk.full = !chunk.lineEnd && chunk.stored == room - 1;
-  dst[chunk.stored] = '\0';
-  return chunk;
-}
-
 char* CopyText(const char* text) {
   std::size_t size = std::strlen(text) + 1;
   char* copy = static_cast<char*>(AllocateBytes(size));
@@ -219,7 +184,7 @@ int CTextFile::ReadLine() {
   // The first chunk may use the whole buffer, so a buffer grown by one long line serves
   // the later ones without growing again.
   m_line[0] = '\0';
-  Chunk chunk = ReadChunk(m_stream, m_line, m_lineSize);
+  LineChunk chunk = ReadLineChunk(m_stream, m_line, m_lineSize);
   if (!chunk.consumed) return 0;
   int length = chunk.stored;
 
@@ -232,7 +197,7 @@ int CTextFile::ReadLine() {
     m_line = grown;
     m_lineSize += kLineChunk;
 
-    chunk = ReadChunk(m_stream, m_line + length, kLineChunk);
+    chunk = ReadLineChunk(m_stream, m_line + length, kLineChunk);
     length += chunk.stored;
   }
   return 1;

@@ -1,5 +1,6 @@
-// The two stream operations that the C runtime does not offer portably: an anonymous
-// scratch stream and cutting a file behind the current position.
+// The stream operations that the C runtime does not offer portably or not fast enough: an
+// anonymous scratch stream, cutting a file behind the current position, and reading a
+// line's characters up to its end.
 #ifndef QX_MAPDATA_CONFIG_STREAM_PLATFORM_H
 #define QX_MAPDATA_CONFIG_STREAM_PLATFORM_H
 
@@ -14,6 +15,19 @@ std::FILE* OpenScratchStream();
 // Flushes the stream and cuts its file behind the current position; 1 on success, 0 when
 // the flush, the position or the cut fails (for example on a stream that is no file).
 int TruncateAtPosition(std::FILE* stream);
+
+// What one ReadLineChunk took from the stream.
+struct LineChunk {
+  int stored = 0;         // characters stored, line end excluded
+  bool consumed = false;  // anything at all was taken from the stream
+  bool lineEnd = false;   // the chunk ended at a line end, which was taken and not stored
+  bool full = false;      // the room was filled before a line end or the end of the stream
+};
+
+// Reads at most room - 1 characters into dst, as fgets would, and terminates them. A line
+// ends at LF, at CR LF and at a CR alone; the character behind a lone CR stays in the
+// stream, so it starts the next line. Nothing behind the line end is taken.
+LineChunk ReadLineChunk(std::FILE* stream, char* dst, int room);
 
 }  // namespace Velmor
 
