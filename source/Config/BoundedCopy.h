@@ -16,7 +16,10 @@ std::size_t CopyBounded(char (&room)[N], const char* text, std::size_t maxChars 
   if (maxChars > N - 1) maxChars = N - 1;
   std::size_t length = 0;
   if (text != nullptr) {
-    while (length < maxChars && text[length] != '\0') ++length;
+    // memchr reads no further than the first zero, so a shorter text is safe to search.
+    const void* end = std::memchr(text, '\0', maxChars);
+    length = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text)
+                            : maxChars;
     std::memcpy(room, text, length);
   }
   room[length] = '\0';

@@ -30,6 +30,9 @@ int CIniFile::Parse() {
 
   // The header of the current section, cut to 30 characters; empty when there is none.
   char current[kIniNameMax + 1] = "";
+  // The section that AddLine(current, ...) adds to. Sections change only at headers, so
+  // it is looked up once per header rather than once per key line.
+  CIniSection* target = nullptr;
   char lineRoom[kIniLineMax + 1];
   for (const char* line = NextLine(nullptr); line != nullptr; line = NextLine(nullptr)) {
     CopyBounded(lineRoom, line);
@@ -41,12 +44,14 @@ int CIniFile::Parse() {
 
     if (text[0] == '#' && text[1] == '[' && last == ']') {
       current[0] = '\0';  // a section end marker: keys up to the next header are ignored
+      target = nullptr;
     } else if (text[0] == '[' && last == ']') {
       CopyBounded(current, text);
       if (!m_sections.AddSection(current)) current[0] = '\0';
-    } else if (current[0] != '\0') {
+      target = current[0] != '\0' ? m_sections.FindLineSection(current) : nullptr;
+    } else if (target != nullptr) {
       // The key keeps its leading blanks here; they count towards its 30 characters.
-      m_sections.AddLine(current, lineRoom, 0 /* append, never replace */);
+      target->ParseLine(lineRoom, 0 /* append, never replace */);
     }
   }
   return 1;

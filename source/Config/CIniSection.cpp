@@ -5,6 +5,7 @@
 
 #include "Allocation.h"
 #include "Config/BoundedCopy.h"
+#include "Config/SameText.h"
 #include "Config/TrimBlanks.h"
 
 namespace Velmor {
@@ -16,7 +17,7 @@ CIniSection::~CIniSection() { Clear(); }
 int CIniSection::GetValue(const char* key, char* value) {
   if (key == nullptr || value == nullptr) return 0;
   for (CIniEntry* entry = m_firstEntry; entry != nullptr; entry = entry->next) {
-    if (std::strcmp(entry->key, key) == 0) {
+    if (SameText(entry->key, key)) {
       std::memcpy(value, entry->value, std::strlen(entry->value) + 1);
       return 1;
     }
@@ -65,7 +66,7 @@ CIniEntry* CIniSection::FindEntry(const char* key) {
   char keyRoom[kIniNameMax + 1];
   CopyBounded(keyRoom, key);
   for (CIniEntry* entry = m_firstEntry; entry != nullptr; entry = entry->next) {
-    if (std::strcmp(entry->key, keyRoom) == 0) return entry;
+    if (SameText(entry->key, keyRoom)) return entry;
   }
   return nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "Allocation.h"
 #include "Config/BoundedCopy.h"
+#include "Config/SameText.h"
 
 namespace Velmor {
 
@@ -34,7 +35,7 @@ CIniSection* CIniSectionList::FindSection(const char* name) {
   char normalised[kIniNameMax + 1];
   if (!NormaliseName(name, normalised)) return nullptr;
   for (CIniSection* section = m_first; section != nullptr; section = section->m_next) {
-    if (std::strcmp(section->m_name, normalised) == 0) return section;
+    if (SameText(section->m_name, normalised)) return section;
   }
   return nullptr;
 }
@@ -47,7 +48,7 @@ int CIniSectionList::AddSection(const char* header) {
   // The name is compared as it will be stored, so a header is never added twice.
   CIniSection** link = &m_first;
   for (; *link != nullptr; link = &(*link)->m_next) {
-    if (std::strcmp((*link)->m_name, name) == 0) return 1;
+    if (SameText((*link)->m_name, name)) return 1;
   }
   CIniSection* section = NewObject<CIniSection>();
   if (section == nullptr) return 0;
@@ -58,10 +59,16 @@ int CIniSectionList::AddSection(const char* header) {
 
 int CIniSectionList::AddLine(const char* section, const char* line, int replace) {
   if (section == nullptr || line == nullptr) return 0;
-  char name[kIniNameMax + 1];
-  if (!NormaliseName(section, name)) return 0;
-  CIniSection* found = FindSection(name);
+  CIniSection* found = FindLineSection(section);
   return found != nullptr ? found->ParseLine(line, replace) : 0;
+}
+
+CIniSection* CIniSectionList::FindLineSection(const char* section) {
+  if (section == nullptr) return nullptr;
+  // The name is normalised here and once more by FindSection, as for every lookup.
+  char name[kIniNameMax + 1];
+  if (!NormaliseName(section, name)) return nullptr;
+  return FindSection(name);
 }
 
 int CIniSectionList::GetValue(const char* section, const char* key, char* value) {

@@ -27,6 +27,10 @@ class CIniSectionList {
   // The section's ParseLine(line, replace), or 0 for a null argument or an unknown section.
   int AddLine(const char* section, const char* line, int replace);
 
+  // The section that AddLine(section, ...) adds its line to; null for a null or "[]"
+  // name and for an unknown section.
+  CIniSection* FindLineSection(const char* section);
+
   // 1 when the section holds key; its value (up to 513 bytes) is then copied into value.
   // 0 for a null argument, an unknown section or key; value is then left alone.
   int GetValue(const char* section, const char* key, char* value);
