@@ -218,6 +218,15 @@ TEST_F(CMapReaderTest, SearchByNameIgnoresTheCaseOfAsciiLettersOnly) {
       // The longest attribute name has 20 characters; a longer request matches nothing.
       {"abcdefghijklmnopqrst", "ABCDEFGHIJKLMNOPQRST", 1},
       {"abcdefghijklmnopqrstu", "abcdefghijklmnopqrst", 0},
+      // The characters next to the capitals in ASCII are no letters; names that end just
+      // behind the 8 and 16 characters of a machine word step.
+      {"@[`{", "@[`{", 1},
+      {"Zz", "zZ", 1},
+      {"@", "`", 0},
+      {"[", "{", 0},
+      {"RoadNames", "roadname", 0},
+      {"Main_Road_Number_", "MAIN_ROAD_NUMBER", 0},
+      {"Main_Road_Number_1", "MAIN_ROAD_NUMBER_1", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.requested) + " / " + c.attrName);
