@@ -15,5 +15,6 @@
 #include "MapData/CMapReader.h"
 #include "MapData/CRoam.h"
 #include "MapData/CGeocoder.h"
+#include "MapData/CDORVCenter.h"
 
 #endif  // QX_MAPDATA_QX_MAPDATA_H
