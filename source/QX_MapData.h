@@ -17,4 +17,8 @@
 #include "MapData/CGeocoder.h"
 #include "MapData/CDORVCenter.h"
 
+#include "MapService/CMapOverlay.h"
+#include "MapService/CMapService.h"
+#include "MapService/CMapCreate.h"
+
 #endif  // QX_MAPDATA_QX_MAPDATA_H
