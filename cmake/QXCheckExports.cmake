@@ -30,6 +30,11 @@ if(start LESS 0)
   message(FATAL_ERROR "${DLL} exports nothing")
 endif()
 string(SUBSTRING "${table}" ${start} -1 exports)
+# The table ends at the first empty line; the sections that follow it are not names.
+string(FIND "${exports}" "\n\n" end)
+if(end GREATER 0)
+  string(SUBSTRING "${exports}" 0 ${end} exports)
+endif()
 
 # Every declaration in the library's headers, to tell which names exist yet.
 file(GLOB_RECURSE headers ${SOURCE_DIR}/*.h)
