@@ -1,16 +1,13 @@
 # Checks the export table of the Windows DLL: the interface classes and GetDorvCenter must
 # be there; the internal drawing object, its memory counter and the service
 # implementation must not.
-# Run as: cmake -DDLL=<dll> -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DSOURCE_DIR=<source>
-#         -P QXCheckExports.cmake
-# A name that no header under SOURCE_DIR declares yet is not required, so the check grows
-# with the library.
+# Run as: cmake -DDLL=<dll> -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -P QXCheckExports.cmake
 
 set(exported_classes CMapFiles CMapReader CRoam CGeocoder CDORVCenter CMapCreate CMapService)
 set(exported_functions GetDorvCenter)
 set(hidden_classes CMapDraw CMemCounter CMapServiceImpl)
 
-foreach(var DLL OBJDUMP CXXFILT SOURCE_DIR)
+foreach(var DLL OBJDUMP CXXFILT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "QXCheckExports: ${var} is not set")
   endif()
@@ -36,28 +33,16 @@ if(end GREATER 0)
   string(SUBSTRING "${exports}" 0 ${end} exports)
 endif()
 
-# Every declaration in the library's headers, to tell which names exist yet.
-file(GLOB_RECURSE headers ${SOURCE_DIR}/*.h)
-set(declarations "")
-foreach(header ${headers})
-  file(READ ${header} text)
-  string(APPEND declarations "${text}\n")
-endforeach()
-
 set(failures "")
 set(word_end "([^A-Za-z0-9_]|$)")
 foreach(name ${exported_classes})
-  if(declarations MATCHES "class[ \t\n]+(QX_MAPDATA_API[ \t\n]+)?${name}[ \t\n]*[:{]")
-    if(NOT exports MATCHES "Velmor::${name}::")
-      list(APPEND failures "no operation of Velmor::${name} is exported")
-    endif()
+  if(NOT exports MATCHES "Velmor::${name}::")
+    list(APPEND failures "no operation of Velmor::${name} is exported")
   endif()
 endforeach()
 foreach(name ${exported_functions})
-  if(declarations MATCHES "[^A-Za-z0-9_]${name}[ \t]*\\(")
-    if(NOT exports MATCHES "Velmor::${name}\\(")
-      list(APPEND failures "Velmor::${name} is not exported")
-    endif()
+  if(NOT exports MATCHES "Velmor::${name}\\(")
+    list(APPEND failures "Velmor::${name} is not exported")
   endif()
 endforeach()
 foreach(name ${hidden_classes})
