@@ -26,3 +26,23 @@ function(qx_target_defaults target)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
+
+# Adds a stand-in engine: a shared library of its own that defines the engine functions
+# declared under source/MapData, all of them visible, as the engine libraries' are.
+function(qx_add_engine_library target)
+  add_library(${target} SHARED ${ARGN})
+  qx_target_defaults(${target})
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
+  target_include_directories(${target} PUBLIC
+    ${CMAKE_CURRENT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/source)
+  if(WIN32)
+    set_target_properties(${target} PROPERTIES WINDOWS_EXPORT_ALL_SYMBOLS ON PREFIX "")
+    # Only the engine's own functions: the runtime linked into it stays inside.
+    target_link_options(${target} PRIVATE
+      -Wl,--exclude-libs,libgcc.a:libgcc_eh.a:libstdc++.a:libsupc++.a:libwinpthread.a)
+    target_link_libraries(${target} PUBLIC gdi32)
+  else()
+    target_link_libraries(${target} PUBLIC QX_WinCE)
+  endif()
+endfunction()
