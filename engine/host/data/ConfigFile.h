@@ -1,0 +1,36 @@
+// The host engine's reading of a configuration file: the sections and keys of its own,
+// kept in file order. Section names and keys are compared exactly, as the library does.
+#ifndef QX_HOST_CONFIG_FILE_H
+#define QX_HOST_CONFIG_FILE_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace QxHost {
+
+class ConfigFile {
+ public:
+  using Entry = std::pair<std::string, std::string>;
+  struct Section {
+    std::string name;
+    std::vector<Entry> entries;
+  };
+
+  // Reads the whole file: "[name]" headers, "key=value" lines (both trimmed of blanks and
+  // tabs), ";" and "#" comment lines. False with the reason when it cannot be read.
+  bool Load(const std::string& path, std::string& error);
+
+  // The value of `key` in the first section called `section`; null when there is none.
+  const std::string* Get(const std::string& section, const std::string& key) const;
+  // The first section of that name; null when there is none.
+  const Section* Find(const std::string& section) const;
+  const std::vector<Section>& Sections() const { return sections_; }
+
+ private:
+  std::vector<Section> sections_;
+};
+
+}  // namespace QxHost
+
+#endif  // QX_HOST_CONFIG_FILE_H
