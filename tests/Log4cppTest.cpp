@@ -14,6 +14,10 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::MatchesRegex;
 
+// The library takes the source name as a writable text, as its callers hand it.
+char g_unitSource[] = "..\\source\\Unit";
+char g_file[] = "file";
+
 void SetVariable(const char* name, const std::string& value) {
 #if defined(_WIN32)
   _putenv_s(name, value.c_str());
@@ -24,8 +28,8 @@ void SetVariable(const char* name, const std::string& value) {
 
 TEST(Log4cppTest, WritesOneLineWithTimeCategorySourceFunctionAndMessage) {
   LogCapture log;
-  log4cpp_Info("init", "..\\source\\Unit", 57, "Velmor::CUnit::Run", "took %.1f ms", 2.5);
-  log4cpp_Info("draw", "file", 3, "F", "%s", "second");
+  log4cpp_Info("init", g_unitSource, 57, "Velmor::CUnit::Run", "took %.1f ms", 2.5);
+  log4cpp_Info("draw", g_file, 3, "F", "%s", "second");
   EXPECT_THAT(log.Lines(),
               ElementsAre(MatchesRegex("....-..-.. ..:..:..\\.... "
                                        "INFO \\[init\\] \\.\\.\\\\source\\\\Unit:57 "
@@ -36,7 +40,7 @@ TEST(Log4cppTest, WritesOneLineWithTimeCategorySourceFunctionAndMessage) {
 TEST(Log4cppTest, CutsLongMessagesAndToleratesMissingTexts) {
   LogCapture log;
   const std::string longText(5000, 'x');
-  log4cpp_Info("init", "file", 1, "F", "%s", longText.c_str());
+  log4cpp_Info("init", g_file, 1, "F", "%s", longText.c_str());
   log4cpp_Info(nullptr, nullptr, 2, nullptr, nullptr);
   const auto lines = log.Lines();
   ASSERT_EQ(lines.size(), 2u);
@@ -48,13 +52,13 @@ TEST(Log4cppTest, CutsLongMessagesAndToleratesMissingTexts) {
 TEST(Log4cppTest, GoesToStandardErrorWithoutAFile) {
   ASSERT_EQ(log4cpp_SetFile(nullptr), 1);
   testing::internal::CaptureStderr();
-  log4cpp_Info("init", "file", 7, "F", "to the console");
+  log4cpp_Info("init", g_file, 7, "F", "to the console");
   EXPECT_THAT(testing::internal::GetCapturedStderr(), MatchesRegex(".*\\[init\\] file:7 F: to the console\n"));
 
   // A file that cannot be opened leaves the lines on standard error.
   EXPECT_EQ(log4cpp_SetFile((testing::TempDir() + "qx_no_such_dir/log.txt").c_str()), 0);
   testing::internal::CaptureStderr();
-  log4cpp_Info("init", "file", 8, "F", "still here");
+  log4cpp_Info("init", g_file, 8, "F", "still here");
   EXPECT_THAT(testing::internal::GetCapturedStderr(), MatchesRegex(".*F: still here\n"));
   log4cpp_SetFile(nullptr);
 }
@@ -67,7 +71,7 @@ TEST(Log4cppDeathTest, EnvironmentChoosesTheFileUntilTheApplicationDoes) {
   EXPECT_EXIT(
       {
         SetVariable("QX_LOG4CPP_FILE", path);
-        log4cpp_Info("init", "file", 9, "F", "from the environment");
+        log4cpp_Info("init", g_file, 9, "F", "from the environment");
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");

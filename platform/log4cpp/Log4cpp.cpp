@@ -59,7 +59,7 @@ const char* OrEmpty(const char* text) { return text != nullptr ? text : ""; }
 
 }  // namespace
 
-void log4cpp_Info(const char* category, const char* file, int line, const char* function,
+void log4cpp_Info(const char* category, char* file, int line, const char* function,
                   const char* format, ...) {
   char stamp[kStampSize];
   FormatStamp(stamp);

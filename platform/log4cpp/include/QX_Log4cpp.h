@@ -23,7 +23,9 @@
 // Writes one line with the local time, the category, the source file and line, the
 // function and the message that `format` makes of the values after it. Returns nothing;
 // a line that cannot be written is dropped, and a message too long for a line is cut.
-QX_LOG4CPP_API void log4cpp_Info(const char* category, const char* file, int line,
+// The library takes the source file as a writable text and never writes to it; callers
+// hand it a character array of their own.
+QX_LOG4CPP_API void log4cpp_Info(const char* category, char* file, int line,
                                  const char* function, const char* format, ...)
     QX_LOG4CPP_PRINTF(5, 6);
 

@@ -16,9 +16,10 @@ namespace Velmor {
 
 namespace {
 
-// How the creation log lines name their origin.
+// How the creation log lines name their origin. The logging library takes the source
+// name as a writable text, so it is an array of our own rather than a literal.
 constexpr const char* kLogCategory = "init";
-constexpr const char* kLogSource = "..\\source\\MapService\\MapDraw";
+char g_logSource[] = "..\\source\\MapService\\MapDraw";
 constexpr const char* kLogFunction = "Velmor::CMapDraw::Create";
 constexpr int kLogLineCreate = 57;
 constexpr int kLogLineConfig = 65;
@@ -50,10 +51,10 @@ DWORD CopySize(std::int64_t size) {
 // Logs the time and the memory of one step of Create.
 void LogStep(int line, const char* timeFormat, const char* memoryFormat, Timer& timer,
              const CMemCounter& counter, char (&text)[CMemCounter::kTextSize]) {
-  log4cpp_Info(kLogCategory, kLogSource, line, kLogFunction, timeFormat, timer.GetTime());
+  log4cpp_Info(kLogCategory, g_logSource, line, kLogFunction, timeFormat, timer.GetTime());
   const char* memory = counter.Format(text);
   // A failed format leaves no text; printing a null text would be undefined.
-  log4cpp_Info(kLogCategory, kLogSource, line, kLogFunction, memoryFormat,
+  log4cpp_Info(kLogCategory, g_logSource, line, kLogFunction, memoryFormat,
                memory != nullptr ? memory : "(unavailable)");
 }
 
