@@ -1,0 +1,43 @@
+// One open map file of a file set: its read-only connection, its number in the set and
+// the facts read once when it was opened.
+#ifndef QX_HOST_MAP_FILE_H
+#define QX_HOST_MAP_FILE_H
+
+#include <cstdint>
+#include <string>
+
+#include "Database.h"
+
+namespace QxHost {
+
+struct FixedBounds {
+  std::int32_t minLon = 0;
+  std::int32_t minLat = 0;
+  std::int32_t maxLon = 0;
+  std::int32_t maxLat = 0;
+};
+
+class MapFile {
+ public:
+  // Opens and checks `path` as file number `number`: 0, or an OpenError (MapFormat.h)
+  // with the reason in `error`. `cacheKiB` and `mmapKiB` bound its page cache and its
+  // memory-mapped size (0: the engine's defaults).
+  int Open(const std::string& path, int number, int cacheKiB, int mmapKiB, std::string& error);
+
+  int Number() const { return number_; }
+  const std::string& Path() const { return path_; }
+  const std::string& Name() const { return name_; }
+  const FixedBounds& Bounds() const { return bounds_; }
+  Database& Db() { return db_; }
+
+ private:
+  Database db_;
+  int number_ = 0;
+  std::string path_;
+  std::string name_;
+  FixedBounds bounds_;
+};
+
+}  // namespace QxHost
+
+#endif  // QX_HOST_MAP_FILE_H
