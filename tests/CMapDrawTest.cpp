@@ -1,9 +1,16 @@
 // The drawing object over the probe engine: creation with its log lines, drawing only
 // when the view changed, pixels copied onto a real device context, the screen offset in
 // conversions, draw levels and configuration switches.
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,6 +30,8 @@ using ::testing::ElementsAre;
 using ::testing::InSequence;
 using ::testing::Invoke;
 using ::testing::MatchesRegex;
+using ::testing::Mock;
+using ::testing::Ref;
 using ::testing::Return;
 using ::testing::SetArgReferee;
 using ::testing::StrEq;
@@ -119,6 +128,54 @@ TEST_F(MapDrawTest, CreateMakesConfiguresAndLoadsLevelsAndLogsTimeAndMemory) {
                                            MatchesRegex(CreateLine(65, "Config image time: " + kTime)),
                                            MatchesRegex(CreateLine(65, "Config image memory: " + kMemory))));
   }
+}
+
+// The configuration lines show what the configuration took: a configuration that waits
+// and maps address space is seen on its own lines, not on the lines of the creation.
+TEST_F(MapDrawTest, ConfigurationLinesMeasureTheConfigurationStep) {
+  constexpr int kWaitMs = 20;
+  constexpr std::size_t kMappedBytes = std::size_t{64} << 20;
+  LogCapture lines;
+  const XEL_IMAGE image = MockEngine::NewHandle<XEL_IMAGE>();
+  void* mapped = nullptr;
+  EXPECT_CALL(engine, XelImageCreate(reader, 0, 0)).WillOnce(Return(image));
+  EXPECT_CALL(engine, XelImageSetRoam(image, roam));
+  EXPECT_CALL(engine, XelCfgConfigImageHandle(StrEq(kCfg), image, StrEq(kArg)))
+      .WillOnce(Invoke([&](const char*, XEL_IMAGE, const char*) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
+#if !defined(_WIN32)
+        mapped = mmap(nullptr, kMappedBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) mapped = nullptr;
+#endif
+        return 1;
+      }));
+  ExpectDrawSwitches(image, 3);
+  EXPECT_CALL(engine, XelImageDestroy(image));
+  CMapDraw draw;
+  ASSERT_EQ(draw.Create(nullptr, reader, roam, kCfg, kArg), 1);
+  const auto text = lines.Lines();
+  ASSERT_EQ(text.size(), 4u);
+
+  double configMs = -1.0;
+  const std::size_t time = text[2].find("Config image time: ");
+  ASSERT_NE(time, std::string::npos);
+  ASSERT_EQ(std::sscanf(text[2].c_str() + time, "Config image time: %lf ms", &configMs), 1);
+  EXPECT_GE(configMs, kWaitMs);
+
+#if !defined(_WIN32)
+  // The stand-in counts the address space the process maps, within the 4 GB that 32 bits
+  // can show; a process that maps more (as under the address sanitizer) shows no growth.
+  MEMORYSTATUS status = {};
+  GlobalMemoryStatus(&status);
+  if (mapped != nullptr && status.dwAvailVirtual > 2 * kMappedBytes) {
+    unsigned long configKb = 0;
+    const std::size_t memory = text[3].find("VirMem:");
+    ASSERT_NE(memory, std::string::npos);
+    ASSERT_EQ(std::sscanf(text[3].c_str() + memory, "VirMem:%luKB", &configKb), 1);
+    EXPECT_GE(configKb, kMappedBytes >> 10);
+  }
+  if (mapped != nullptr) munmap(mapped, kMappedBytes);
+#endif
 }
 
 TEST_F(MapDrawTest, CreateFailsAndReleasesTheImage) {
@@ -230,6 +287,8 @@ const CopyCase kCopyCases[] = {
     {"clipped by the context", 16, TestBitmap::kTopDown, 4, 3, 3, 3, -1, -1, 3, 3, 6, 5, 0, 0},
     {"left of the context", 32, TestBitmap::kBottomUp, 0, 0, -2, 0, 4, 3, 0, 0, 2, 3, 2, 0},
     {"width only", 32, TestBitmap::kTopDown, 0, 0, 0, 0, 3, 100, 0, 0, 3, 3, 0, 0},
+    {"view wider than tall", 16, TestBitmap::kTopDown, 3, 2, 1, 1, -1, -1, 1, 1, 4, 3, 0, 0},
+    {"view taller than wide", 32, TestBitmap::kTopDown, 2, 3, 1, 1, -1, -1, 1, 1, 3, 4, 0, 0},
 };
 
 TEST_F(MapDrawTest, DrawToDCCopiesTheClippedImageOntoTheContext) {
@@ -356,6 +415,111 @@ TEST_F(MapDrawTest, ConversionsApplyTheScreenOffset) {
   EXPECT_CALL(engine, XelImageLL2XY(image, _, _)).WillOnce(DoAll(SetArgReferee<2>(POINT{7, 7}), Return(0)));
   EXPECT_EQ(draw.LL2XY(ll, pt), 0);
   EXPECT_EQ(pt.x, 7);
+}
+
+// One row per operation that hands its arguments to one engine function: every argument
+// and every result is a value of its own, so swapped, altered or dropped values show.
+TEST_F(MapDrawTest, ForwardingOperationsPassEachArgumentAndTheEngineResult) {
+  CMapDraw draw;
+  const XEL_IMAGE image = MakeReady(draw, nullptr, false);
+  tagLonLat points[3] = {};
+  _XEL_FEATURE_ID id = {{7u, 8u, 9u, 10u}};
+  _XEL_FEATURE_ID ids[4] = {};
+  const tagLonLat where = {116.25, 39.5};
+  tagLonLat ll = {};
+  double lon = 0.0, lat = 0.0, angle = 0.0;
+  long x = 0, y = 0, z = 0;
+  POINT pt = {};
+  const BITMAPINFO* info = nullptr;
+  void* bits = nullptr;
+  int width = 0, height = 0;
+  struct Case {
+    const char* name;
+    std::function<void()> expect;  // the one engine call, with its answer
+    std::function<double()> call;  // the operation; 0 for those that return nothing
+    double result;
+  };
+  auto& e = engine;
+  const Case cases[] = {
+      {"SetSize", [&] { EXPECT_CALL(e, XelImageSetSize(image, 321, 123)).WillOnce(Return(-11)); },
+       [&] { return draw.SetSize(321, 123, 0, 0); }, -11},
+      {"GetSize", [] {}, [&] { draw.GetSize(width, height); return width * 1000 + height; }, 321123},
+      {"AdjustSize", [&] { EXPECT_CALL(e, XelImageAdjustSize(image, 654, 456)).WillOnce(Return(12)); },
+       [&] { return draw.AdjustSize(654, 456, 0, 0); }, 12},
+      {"GetSize after AdjustSize", [] {}, [&] { draw.GetSize(width, height); return width * 1000 + height; },
+       654456},
+      {"SetPosition", [&] { EXPECT_CALL(e, XelImageSetPosition(image, IsPoint(3, -4), Ref(where))).WillOnce(Return(13)); },
+       [&] { return draw.SetPosition(POINT{3, -4}, where); }, 13},
+      {"SetCenter", [&] { EXPECT_CALL(e, XelImageSetCenter(image, 116.25, 39.5)).WillOnce(Return(14)); },
+       [&] { return draw.SetCenter(116.25, 39.5); }, 14},
+      {"SetCenter(ll)", [&] { EXPECT_CALL(e, XelImageSetCenter(image, 116.25, 39.5)).WillOnce(Return(-15)); },
+       [&] { return draw.SetCenter(where); }, -15},
+      {"GetCenter",
+       [&] { EXPECT_CALL(e, XelImageGetCenter(image, Ref(lon), Ref(lat))).WillOnce(DoAll(SetArgReferee<1>(1.5), SetArgReferee<2>(2.5), Return(0))); },
+       [&] { return draw.GetCenter(lon, lat) * 100 + lon * 10 + lat; }, 117.5},
+      {"GetCenter(ll)",
+       [&] { EXPECT_CALL(e, XelImageGetCenter(image, Ref(ll.lon), Ref(ll.lat))).WillOnce(DoAll(SetArgReferee<1>(3.5), SetArgReferee<2>(4.5), Return(7))); },
+       [&] { return draw.GetCenter(ll) * 100 + ll.lon * 10 + ll.lat; }, 139.5},
+      {"SetScale", [&] { EXPECT_CALL(e, XelImageSetScale(image, 2500.0)); }, [&] { draw.SetScale(2500.0); return 0; }, 0},
+      {"GetScale", [&] { EXPECT_CALL(e, XelImageGetScale(image)).WillOnce(Return(1234.5)); }, [&] { return draw.GetScale(); }, 1234.5},
+      {"SetRotation", [&] { EXPECT_CALL(e, XelImageSetRotation(image, 33.0)); }, [&] { draw.SetRotation(33.0); return 0; }, 0},
+      {"GetRotation", [&] { EXPECT_CALL(e, XelImageGetRotation(image)).WillOnce(Return(44.5)); }, [&] { return draw.GetRotation(); }, 44.5},
+      {"AdjustCenter", [&] { EXPECT_CALL(e, XelImageAdjustCenter(image, 7, -9)).WillOnce(Return(16)); },
+       [&] { return draw.AdjustCenter(7, -9); }, 16},
+      {"AdjustScale", [&] { EXPECT_CALL(e, XelImageAdjustScale(image, 1.5)); }, [&] { draw.AdjustScale(1.5); return 0; }, 0},
+      {"AdjustRotation", [&] { EXPECT_CALL(e, XelImageAdjustRotation(image, -12.5)); },
+       [&] { draw.AdjustRotation(-12.5); return 0; }, 0},
+      {"CenterMap", [&] { EXPECT_CALL(e, XelImageCenterMap(image)); }, [&] { draw.CenterMap(); return 0; }, 0},
+      {"RescaleAndTranslateToFit(id)",
+       [&] { EXPECT_CALL(e, XelImageRescaleAndTranslateToFitId(image, &id, 3, 0.25, 9)).WillOnce(Return(17)); },
+       [&] { return draw.RescaleAndTranslateToFit(&id, 3, 0.25, 9); }, 17},
+      {"RescaleAndTranslateToFit(box)",
+       [&] { EXPECT_CALL(e, XelImageRescaleAndTranslateToFitBox(image, 1.0, 2.0, 3.0, 4.0, 5.0, 6)).WillOnce(Return(18)); },
+       [&] { return draw.RescaleAndTranslateToFit(1.0, 2.0, 3.0, 4.0, 5.0, 6); }, 18},
+      {"RescaleAndTranslateToFit(area)",
+       [&] { EXPECT_CALL(e, XelImageRescaleAndTranslateToFitAda(image, 0x89ABCDEFul, 4, 5)).WillOnce(Return(19)); },
+       [&] { return draw.RescaleAndTranslateToFit(0x89ABCDEFul, 4, 5); }, 19},
+      {"SetMaxSize", [&] { EXPECT_CALL(e, XelImageSetMaxSize(image, 640, 480)); }, [&] { draw.SetMaxSize(640, 480); return 0; }, 0},
+      {"SetMaxLabelNum", [&] { EXPECT_CALL(e, XelImageSetMaxLabelNum(image, 77)).WillOnce(Return(88)); },
+       [&] { return draw.SetMaxLabelNum(77); }, 88},
+      {"SetDrawPoint", [&] { EXPECT_CALL(e, XelImageSetDrawPoint(image, 2)).WillOnce(Return(21)); }, [&] { return draw.SetDrawPoint(2); }, 21},
+      {"SetDrawLine", [&] { EXPECT_CALL(e, XelImageSetDrawLine(image, 3)).WillOnce(Return(22)); }, [&] { return draw.SetDrawLine(3); }, 22},
+      {"SetDrawArea", [&] { EXPECT_CALL(e, XelImageSetDrawArea(image, 4)).WillOnce(Return(23)); }, [&] { return draw.SetDrawArea(4); }, 23},
+      {"SetDrawLight", [&] { EXPECT_CALL(e, XelImageSetDrawLight(image, 5)).WillOnce(Return(24)); }, [&] { return draw.SetDrawLight(5); }, 24},
+      {"SetDrawAda", [&] { EXPECT_CALL(e, XelImageSetDrawAda(image, 6)).WillOnce(Return(25)); }, [&] { return draw.SetDrawAda(6); }, 25},
+      {"SetPageCode", [&] { EXPECT_CALL(e, XelImageSetPageCode(image, 0xFEDCBA98ul)); },
+       [&] { draw.SetPageCode(0xFEDCBA98ul); return 0; }, 0},
+      {"SetEyePosition", [&] { EXPECT_CALL(e, XelImageSetEyePosition(image, 11, -22, 33)); },
+       [&] { draw.SetEyePosition(11, -22, 33); return 0; }, 0},
+      {"GetEyePosition", [&] { EXPECT_CALL(e, XelImageGetEyePosition(image, Ref(x), Ref(y), Ref(z))).WillOnce(Return(26)); },
+       [&] { return draw.GetEyePosition(x, y, z); }, 26},
+      {"SetPerspective", [&] { EXPECT_CALL(e, XelImageSetPerspective(image, 0.75, 12, -13)); },
+       [&] { draw.SetPerspective(0.75, 12, -13); return 0; }, 0},
+      {"GetPerspective", [&] { EXPECT_CALL(e, XelImageGetPerspective(image, Ref(angle), Ref(y), Ref(z))).WillOnce(Return(27)); },
+       [&] { return draw.GetPerspective(angle, y, z); }, 27},
+      {"GetMap", [&] { EXPECT_CALL(e, XelImageGetMap(image, Ref(info), Ref(bits))).WillOnce(Return(28)); },
+       [&] { return draw.GetMap(info, bits); }, 28},
+      {"Polyline", [&] { EXPECT_CALL(e, XelImagePolyline(image, points, 2, 3, 0xC0FFEEul, 4)).WillOnce(Return(29)); },
+       [&] { return draw.Polyline(points, 2, 3, 0xC0FFEEul, 4); }, 29},
+      {"Polygon", [&] { EXPECT_CALL(e, XelImagePolygon(image, points, 5, 6, 7ul, 8ul)).WillOnce(Return(30)); },
+       [&] { return draw.Polygon(points, 5, 6, 7ul, 8ul); }, 30},
+      {"Nearest", [&] { EXPECT_CALL(e, XelImageNearest(image, IsPoint(5, 6), 9, ids, 10)).WillOnce(Return(31)); },
+       [&] { return draw.Nearest(POINT{5, 6}, 9, ids, 10); }, 31},
+      {"LL2XY", [&] { EXPECT_CALL(e, XelImageLL2XY(image, Ref(where), Ref(pt))).WillOnce(Return(32)); },
+       [&] { return draw.LL2XY(where, pt); }, 1},
+      {"XY2LL", [&] { EXPECT_CALL(e, XelImageXY2LL(image, IsPoint(8, -7), Ref(ll))).WillOnce(Return(33)); },
+       [&] { return draw.XY2LL(POINT{8, -7}, ll); }, 33},
+      {"ConfigImage",
+       [&] { EXPECT_CALL(e, XelCfgConfigImageHandle(StrEq("b.cfg"), image, StrEq("dusk"))).WillOnce(Return(34)); },
+       [&] { return draw.ConfigImage("b.cfg", "dusk"); }, 34},
+      {"DrawMap", [&] { EXPECT_CALL(e, XelImageDrawMap(image, 0xBEEF)); }, [&] { draw.DrawMap(0xBEEF); return 0; }, 0},
+  };
+  for (const Case& c : cases) {
+    c.expect();
+    EXPECT_EQ(c.call(), c.result) << c.name;
+    ASSERT_TRUE(Mock::VerifyAndClearExpectations(&engine)) << c.name;
+  }
+  EXPECT_CALL(engine, XelImageDestroy(image));
 }
 
 TEST_F(MapDrawTest, WithoutImageQueriesFailWithoutEngineCalls) {
