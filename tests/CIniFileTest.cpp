@@ -44,6 +44,8 @@ TEST(CIniFileTest, ParsesTheFormat) {
       "long=" + value600 + "\n"
       "[other]\n"
       "x=1\n"
+      "#x]\n"
+      "afterbracket=1\n"
       "#[other]\n"
       "hidden=1\n"
       "[dataset]\n"
@@ -89,6 +91,7 @@ TEST(CIniFileTest, ParsesTheFormat) {
       {"dataset", "later", "2"},  // a repeated header adds to the first section
       {"dataset", "x", "(none)"},
       {"other", "x", "1"},
+      {"other", "afterbracket", "1"},  // "#x]" has no opening bracket: no end marker
       {"other", "hidden", "(none)"},  // behind a section end marker
       {name28, "in28", "1"},
       {"[" + name28 + "]", "in28", "1"},

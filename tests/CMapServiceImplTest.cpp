@@ -21,6 +21,8 @@ using ::testing::_;
 using ::testing::DoAll;
 using ::testing::InSequence;
 using ::testing::Invoke;
+using ::testing::Mock;
+using ::testing::Ref;
 using ::testing::Return;
 using ::testing::SetArgReferee;
 using ::testing::StrEq;
@@ -145,6 +147,149 @@ TEST_F(MapServiceTest, ResultsAreOneOrZeroWherePromisedAndPassedOtherwise) {
   EXPECT_EQ(service.IsDirty(), 1) << "exactly 1";
 }
 
+MATCHER_P2(IsPoint, x, y, "") { return arg.x == x && arg.y == y; }
+
+// One row per operation that forwards to the drawing object: every argument and every
+// engine answer is a value of its own, so that swapped, altered or dropped values show,
+// and the answer comes back as 1/0 or unchanged as the interface promises.
+TEST_F(MapServiceTest, ForwardingOperationsPassEachArgumentAndTheResult) {
+  const XEL_IMAGE image = CreateImage(service, nullptr);
+  tagLonLat points[3] = {};
+  _XEL_FEATURE_ID id = {{7u, 8u, 9u, 10u}};
+  _XEL_FEATURE_ID ids[4] = {};
+  const tagLonLat where = {116.25, 39.5};
+  tagLonLat ll = {};
+  double lon = 0.0, lat = 0.0, angle = 0.0;
+  long x = 0, y = 0, z = 0;
+  POINT pt = {};
+  const BITMAPINFO* info = nullptr;
+  void* bits = nullptr;
+  int width = 0, height = 0;
+  // Five points for the array conversions, of which a capacity of 3 converts three.
+  const tagLonLat lls[5] = {{1.5, 2.5}, {3.5, 4.5}, {5.5, 6.5}, {7.5, 8.5}, {9.5, 10.5}};
+  const POINT pts[5] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}};
+  POINT screen[5] = {};
+  tagLonLat geo[5] = {};
+  POINT* screenOut = screen;
+  tagLonLat* geoOut = geo;
+  struct Case {
+    const char* name;
+    std::function<void()> expect;  // the engine calls, with their answers
+    std::function<double()> call;  // the operation; 0 for those that return nothing
+    double result;
+  };
+  auto& e = engine;
+  const Case cases[] = {
+      {"GetImage", [] {}, [&] { return service.GetImage() == image ? 1 : 0; }, 1},
+      {"DrawMap", [&] { EXPECT_CALL(e, XelImageDrawMap(image, 0xBEEF)); }, [&] { service.DrawMap(0xBEEF); return 0; }, 0},
+      {"Polyline", [&] { EXPECT_CALL(e, XelImagePolyline(image, points, 2, 3, 0xC0FFEEul, 4)).WillOnce(Return(29)); },
+       [&] { return service.Polyline(points, 2, 3, 0xC0FFEEul, 4); }, 1},
+      {"Polygon", [&] { EXPECT_CALL(e, XelImagePolygon(image, points, 5, 6, 7ul, 8ul)).WillOnce(Return(30)); },
+       [&] { return service.Polygon(points, 5, 6, 7ul, 8ul); }, 1},
+      {"SetSize(RECT)", [&] { EXPECT_CALL(e, XelImageSetSize(image, 320, 240)).WillOnce(Return(5)); },
+       [&] { return service.SetSize(RECT{10, 20, 330, 260}); }, 1},
+      {"SetSize", [&] { EXPECT_CALL(e, XelImageSetSize(image, 321, 123)).WillOnce(Return(-11)); },
+       [&] { return service.SetSize(321, 123, 0, 0); }, 1},
+      {"GetSize", [] {}, [&] { service.GetSize(width, height); return width * 1000 + height; }, 321123},
+      {"AdjustSize", [&] { EXPECT_CALL(e, XelImageAdjustSize(image, 654, 456)).WillOnce(Return(12)); },
+       [&] { return service.AdjustSize(654, 456, 0, 0); }, 1},
+      {"GetSize after AdjustSize", [] {}, [&] { service.GetSize(width, height); return width * 1000 + height; },
+       654456},
+      {"SetMaxSize", [&] { EXPECT_CALL(e, XelImageSetMaxSize(image, 640, 480)); }, [&] { service.SetMaxSize(640, 480); return 0; }, 0},
+      {"SetMaxLabelNum", [&] { EXPECT_CALL(e, XelImageSetMaxLabelNum(image, 77)).WillOnce(Return(88)); },
+       [&] { return service.SetMaxLabelNum(77); }, 88},
+      {"SetCenter(ll)", [&] { EXPECT_CALL(e, XelImageSetCenter(image, 116.25, 39.5)).WillOnce(Return(14)); },
+       [&] { return service.SetCenter(where); }, 1},
+      {"SetCenter", [&] { EXPECT_CALL(e, XelImageSetCenter(image, 116.25, 39.5)).WillOnce(Return(-15)); },
+       [&] { return service.SetCenter(116.25, 39.5); }, 1},
+      {"GetCenter(ll)",
+       [&] { EXPECT_CALL(e, XelImageGetCenter(image, Ref(ll.lon), Ref(ll.lat))).WillOnce(DoAll(SetArgReferee<1>(3.5), SetArgReferee<2>(4.5), Return(7))); },
+       [&] { return service.GetCenter(ll) * 100 + ll.lon * 10 + ll.lat; }, 139.5},
+      {"GetCenter",
+       [&] { EXPECT_CALL(e, XelImageGetCenter(image, Ref(lon), Ref(lat))).WillOnce(DoAll(SetArgReferee<1>(1.5), SetArgReferee<2>(2.5), Return(0))); },
+       [&] { return service.GetCenter(lon, lat) * 100 + lon * 10 + lat; }, 117.5},
+      {"SetPosition", [&] { EXPECT_CALL(e, XelImageSetPosition(image, IsPoint(3, -4), Ref(where))).WillOnce(Return(13)); },
+       [&] { return service.SetPosition(POINT{3, -4}, where); }, 1},
+      {"SetScale", [&] { EXPECT_CALL(e, XelImageSetScale(image, 2500.0)); }, [&] { service.SetScale(2500.0); return 0; }, 0},
+      {"GetScale", [&] { EXPECT_CALL(e, XelImageGetScale(image)).WillOnce(Return(1234.5)); }, [&] { return service.GetScale(); }, 1234.5},
+      {"SetRotation", [&] { EXPECT_CALL(e, XelImageSetRotation(image, 33.0)); }, [&] { service.SetRotation(33.0); return 0; }, 0},
+      {"GetRotation", [&] { EXPECT_CALL(e, XelImageGetRotation(image)).WillOnce(Return(44.5)); }, [&] { return service.GetRotation(); }, 44.5},
+      {"CenterMap", [&] { EXPECT_CALL(e, XelImageCenterMap(image)); }, [&] { service.CenterMap(); return 0; }, 0},
+      {"AdjustCenter", [&] { EXPECT_CALL(e, XelImageAdjustCenter(image, 7, -9)).WillOnce(Return(16)); },
+       [&] { return service.AdjustCenter(7, -9); }, 1},
+      {"AdjustScale", [&] { EXPECT_CALL(e, XelImageAdjustScale(image, 1.5)); }, [&] { service.AdjustScale(1.5); return 0; }, 0},
+      {"AdjustRotation", [&] { EXPECT_CALL(e, XelImageAdjustRotation(image, -12.5)); },
+       [&] { service.AdjustRotation(-12.5); return 0; }, 0},
+      {"LL2XY(5 points, capacity 3)",
+       [&] {
+         InSequence order;
+         for (int i = 0; i < 3; ++i) {
+           EXPECT_CALL(e, XelImageLL2XY(image, Ref(lls[i]), Ref(screen[i]))).WillOnce(Return(40 + i));
+         }
+       },
+       [&] { return service.LL2XY(lls, 5, screenOut, 3); }, 1},
+      {"LL2XY", [&] { EXPECT_CALL(e, XelImageLL2XY(image, Ref(where), Ref(pt))).WillOnce(Return(32)); },
+       [&] { return service.LL2XY(where, pt); }, 1},
+      {"XY2LL(5 points, capacity 3)",
+       [&] {
+         InSequence order;
+         for (int i = 0; i < 3; ++i) {
+           EXPECT_CALL(e, XelImageXY2LL(image, IsPoint(pts[i].x, pts[i].y), Ref(geo[i]))).WillOnce(Return(50 + i));
+         }
+       },
+       [&] { return service.XY2LL(pts, 5, geoOut, 3); }, 1},
+      {"XY2LL", [&] { EXPECT_CALL(e, XelImageXY2LL(image, IsPoint(8, -7), Ref(ll))).WillOnce(Return(33)); },
+       [&] { return service.XY2LL(POINT{8, -7}, ll); }, 1},
+      {"RescaleAndTranslateToFit(area)",
+       [&] { EXPECT_CALL(e, XelImageRescaleAndTranslateToFitAda(image, 0x89ABCDEFul, 4, 5)).WillOnce(Return(19)); },
+       [&] { return service.RescaleAndTranslateToFit(0x89ABCDEFul, 4, 5); }, 1},
+      {"RescaleAndTranslateToFit(box)",
+       [&] { EXPECT_CALL(e, XelImageRescaleAndTranslateToFitBox(image, 1.0, 2.0, 3.0, 4.0, 5.0, 200)).WillOnce(Return(18)); },
+       [&] { return service.RescaleAndTranslateToFit(1.0, 2.0, 3.0, 4.0, 5.0, static_cast<unsigned char>(200)); }, 1},
+      {"RescaleAndTranslateToFit(id)",
+       [&] { EXPECT_CALL(e, XelImageRescaleAndTranslateToFitId(image, &id, 3, 0.25, 250)).WillOnce(Return(17)); },
+       [&] { return service.RescaleAndTranslateToFit(&id, 3, 0.25, static_cast<unsigned char>(250)); }, 1},
+      {"Set3DMode(7)", [] {}, [&] { service.Set3DMode(7); return service.Get3DMode(); }, 7},
+      {"Set3DMode(0)",
+       [&] {
+         InSequence order;
+         EXPECT_CALL(e, XelImageSetEyePosition(image, 0, 0, 0));
+         EXPECT_CALL(e, XelImageSetPerspective(image, 0.0, 0, 0));
+       },
+       [&] { service.Set3DMode(0); return service.Get3DMode(); }, 0},
+      {"GetConfigId", [] {}, [&] { return service.GetConfigId(); }, -1},
+      {"SetDrawPoint", [&] { EXPECT_CALL(e, XelImageSetDrawPoint(image, 2)).WillOnce(Return(21)); }, [&] { return service.SetDrawPoint(2); }, 1},
+      {"SetDrawLine", [&] { EXPECT_CALL(e, XelImageSetDrawLine(image, 3)).WillOnce(Return(22)); }, [&] { return service.SetDrawLine(3); }, 1},
+      {"SetDrawArea", [&] { EXPECT_CALL(e, XelImageSetDrawArea(image, 4)).WillOnce(Return(23)); }, [&] { return service.SetDrawArea(4); }, 1},
+      {"SetDrawLight", [&] { EXPECT_CALL(e, XelImageSetDrawLight(image, 5)).WillOnce(Return(24)); }, [&] { return service.SetDrawLight(5); }, 1},
+      {"SetDrawAda", [&] { EXPECT_CALL(e, XelImageSetDrawAda(image, 6)).WillOnce(Return(25)); }, [&] { return service.SetDrawAda(6); }, 1},
+      {"SetPageCode", [&] { EXPECT_CALL(e, XelImageSetPageCode(image, 0xFEDCBA98ul)); },
+       [&] { service.SetPageCode(0xFEDCBA98ul); return 0; }, 0},
+      {"SetEyePosition", [&] { EXPECT_CALL(e, XelImageSetEyePosition(image, 11, -22, 33)); },
+       [&] { service.SetEyePosition(11, -22, 33); return 0; }, 0},
+      {"GetEyePosition", [&] { EXPECT_CALL(e, XelImageGetEyePosition(image, Ref(x), Ref(y), Ref(z))).WillOnce(Return(26)); },
+       [&] { return service.GetEyePosition(x, y, z); }, 1},
+      {"SetPerspective", [&] { EXPECT_CALL(e, XelImageSetPerspective(image, 0.75, 12, -13)); },
+       [&] { service.SetPerspective(0.75, 12, -13); return 0; }, 0},
+      {"GetPerspective", [&] { EXPECT_CALL(e, XelImageGetPerspective(image, Ref(angle), Ref(y), Ref(z))).WillOnce(Return(27)); },
+       [&] { return service.GetPerspective(angle, y, z); }, 27},
+      {"GetMap", [&] { EXPECT_CALL(e, XelImageGetMap(image, Ref(info), Ref(bits))).WillOnce(Return(28)); },
+       [&] { return service.GetMap(info, bits); }, 1},
+      {"GetLevelByScale", [] {}, [&] { return service.GetLevelByScale(600.0); }, 2},
+      {"GetScaleByLevel", [] {}, [&] { return service.GetScaleByLevel(1); }, 500.0},
+      // The offset reaches the drawing object in its order: Nearest asks for (5, 6).
+      {"SetOffset", [] {}, [&] { return service.SetOffset(40, 30); }, 1},
+      {"Nearest", [&] { EXPECT_CALL(e, XelImageNearest(image, IsPoint(5, 6), 9, ids, 10)).WillOnce(Return(31)); },
+       [&] { return service.Nearest(POINT{45, 36}, 9, ids, 10); }, 31},
+  };
+  for (const Case& c : cases) {
+    c.expect();
+    EXPECT_EQ(c.call(), c.result) << c.name;
+    ASSERT_TRUE(Mock::VerifyAndClearExpectations(&engine)) << c.name;
+  }
+  EXPECT_CALL(engine, XelImageDestroy(image));
+}
+
 TEST_F(MapServiceTest, SixteenBitValuesAreCutBeforeTheEngine) {
   const XEL_IMAGE image = Ready();
   EXPECT_CALL(engine, XelImageSetMaxSize(image, 10, 65535));
@@ -192,7 +337,6 @@ TEST_F(MapServiceTest, SwitchConfigPutsTheViewBackAfterTheSwitch) {
   EXPECT_EQ(service.GetLevelByScale(1e9), 1) << "levels of the new configuration";
 }
 
-MATCHER_P2(IsPoint, x, y, "") { return arg.x == x && arg.y == y; }
 
 TEST_F(MapServiceTest, ViewBoundTakesEachExtremeOverTheFourCorners) {
   const XEL_IMAGE image = Ready();
