@@ -27,12 +27,15 @@ class FileSet {
   std::uint64_t Generation() const { return generation_; }
   // The union of the open files' bounds; false when no file is open.
   bool Bounds(FixedBounds& out) const;
-  // Page cache and memory-mapped size per file, for files opened from now on.
+  // Page cache and memory-mapped size per file in KiB (0 or less: the defaults, a page
+  // cache of SQLite's default size and no memory mapping), for the open files and those
+  // opened from now on.
   void SetBufferSize(int cacheKiB, int mmapKiB);
 
  private:
   std::vector<std::unique_ptr<MapFile>> files_;
   std::uint64_t generation_ = 1;
+  int nextNumber_ = 1;
   int cacheKiB_ = 0;
   int mmapKiB_ = 0;
 };

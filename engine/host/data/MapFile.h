@@ -23,6 +23,9 @@ class MapFile {
   // with the reason in `error`. `cacheKiB` and `mmapKiB` bound its page cache and its
   // memory-mapped size (0: the engine's defaults).
   int Open(const std::string& path, int number, int cacheKiB, int mmapKiB, std::string& error);
+  // Bounds the page cache (KiB, 0 or less: SQLite's default) and the memory-mapped size
+  // (KiB, 0: no memory mapping) of the open file.
+  void SetBufferSize(int cacheKiB, int mmapKiB);
 
   int Number() const { return number_; }
   const std::string& Path() const { return path_; }

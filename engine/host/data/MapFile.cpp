@@ -1,0 +1,88 @@
+// Opening and checking one map file of a file set.
+#include "MapFile.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "MapFormat.h"
+#include "MapSchema.h"
+#include "Statement.h"
+
+namespace QxHost {
+namespace {
+
+// A meta value as an integer; false when the key is missing or not a number.
+bool MetaInt(Statement& query, const char* key, std::int32_t& out) {
+  query.Reset();
+  query.BindText(1, key, std::char_traits<char>::length(key));
+  if (!query.Step()) return false;
+  const char* text = query.Text(0);
+  char* end = nullptr;
+  long long value = std::strtoll(text, &end, 10);
+  if (end == text || value < -kMaxLon || value > kMaxLon) return false;
+  out = static_cast<std::int32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+int MapFile::Open(const std::string& path, int number, int cacheKiB, int mmapKiB,
+                  std::string& error) {
+  number_ = number;
+  path_ = path;
+  if (!db_.OpenReadOnly(path, error)) return kErrCannotOpen;
+  int checked = MapSchema::Check(db_, path, error);
+  if (checked != 0) {
+    db_.Close();
+    return checked;
+  }
+  SetBufferSize(cacheKiB, mmapKiB);
+
+  Statement meta;
+  if (!meta.Prepare(db_.Handle(), "SELECT value FROM meta WHERE key = ?1")) {
+    error = "cannot read meta";
+    db_.Close();
+    return kErrCorrupt;
+  }
+  meta.BindText(1, std::string("name"));
+  if (meta.Step()) name_ = meta.Text(0);
+  FixedBounds b;
+  bool known = MetaInt(meta, "min_lon", b.minLon) && MetaInt(meta, "min_lat", b.minLat) &&
+               MetaInt(meta, "max_lon", b.maxLon) && MetaInt(meta, "max_lat", b.maxLat) &&
+               b.minLon <= b.maxLon && b.minLat <= b.maxLat;
+  if (!known) {
+    // Older or hand-made files: the bounds of the root area, else of all feature boxes.
+    Statement box;
+    if (box.Prepare(db_.Handle(),
+                    "SELECT min(min_lon), min(min_lat), max(max_lon), max(max_lat) FROM "
+                    "(SELECT min_lon, min_lat, max_lon, max_lat FROM feature_box UNION ALL "
+                    "SELECT min_lon, min_lat, max_lon, max_lat FROM area_box)") &&
+        box.Step() && !box.IsNull(0)) {
+      b.minLon = static_cast<std::int32_t>(box.Int(0));
+      b.minLat = static_cast<std::int32_t>(box.Int(1));
+      b.maxLon = static_cast<std::int32_t>(box.Int(2));
+      b.maxLat = static_cast<std::int32_t>(box.Int(3));
+    }
+  }
+  bounds_ = b;
+  return 0;
+}
+
+void MapFile::SetBufferSize(int cacheKiB, int mmapKiB) {
+  if (!db_.IsOpen()) return;
+  char sql[96];
+  // A negative cache_size is a size in KiB; 0 keeps SQLite's default.
+  if (cacheKiB > 0) {
+    std::snprintf(sql, sizeof sql, "PRAGMA cache_size = -%d", cacheKiB);
+    db_.QueryInt(sql, 0);
+  }
+  if (mmapKiB >= 0) {
+    std::snprintf(sql, sizeof sql, "PRAGMA mmap_size = %lld",
+                  static_cast<long long>(mmapKiB) * 1024);
+    db_.QueryInt(sql, 0);
+  }
+}
+
+}  // namespace QxHost
