@@ -209,6 +209,8 @@ class Pass {
 
 bool Pass::LoadAreas() {
   std::unordered_map<std::int64_t, std::int64_t> boundaryFeature;
+  int boundaryCategory = static_cast<int>(
+      db_.QueryInt("SELECT code FROM category WHERE name = 'boundary.administrative'", 0));
   Statement features;
   if (!Prepare(features,
                "SELECT f.osm_id, f.id FROM feature f JOIN category c ON c.code = f.category "
@@ -233,6 +235,7 @@ bool Pass::LoadAreas() {
     areas_.Add(std::move(shape));
     SearchObject area;
     area.type = kSearchArea;
+    area.category = boundaryCategory;
     area.name = s.Text(2);
     area.folded = TextFold::Fold(area.name.c_str());
     if (area.folded.empty()) continue;
@@ -489,17 +492,18 @@ bool Pass::LoadAddresses() {
   return true;
 }
 
-int ParityOf(std::int64_t number) { return number % 2 != 0 ? 1 : 2; }
+int ParityOf(std::int64_t number) { return number % 2 != 0 ? kParityOdd : kParityEven; }
 
 bool Pass::WriteSegments() {
   Statement insert;
   if (!Prepare(insert, "INSERT INTO street_segment(object, feature, first_number, last_number, "
-                       "parity, geometry) VALUES(?1, ?2, ?3, ?4, ?5, ?6)")) {
+                       "parity, source, geometry) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")) {
     return false;
   }
   std::vector<std::uint8_t> blob;
   auto write = [&](std::int64_t object, std::int64_t feature, std::int64_t first,
-                   std::int64_t last, int parity, const std::vector<FixedPoint>& line) {
+                   std::int64_t last, int parity, int source,
+                   const std::vector<FixedPoint>& line) {
     Geometry part;
     part.points = line;
     part.ringSizes.push_back(static_cast<std::uint32_t>(line.size()));
@@ -510,7 +514,8 @@ bool Pass::WriteSegments() {
     insert.BindInt(3, first);
     insert.BindInt(4, last);
     insert.BindInt(5, parity);
-    insert.BindBlob(6, blob.data(), blob.size());
+    insert.BindInt(6, source);
+    insert.BindBlob(7, blob.data(), blob.size());
     bool ok = insert.Run();
     insert.Reset();
     return ok || Fail("writing street segments");
@@ -538,7 +543,7 @@ bool Pass::WriteSegments() {
     geometry.Reset();
     if (!found) continue;
     const std::string& kind = addressTags_[id].interpolation;
-    int parity = kind == "odd" ? 1 : kind == "even" ? 2 : 0;
+    int parity = kind == "odd" ? kParityOdd : kind == "even" ? kParityEven : kParityAll;
     std::vector<FixedPoint> line = FirstRing(g);
     std::size_t previous = line.size();
     for (std::size_t v = 0; v < line.size(); ++v) {
@@ -550,7 +555,8 @@ bool Pass::WriteSegments() {
         if (a.object == b.object && a.number != b.number) {
           std::vector<FixedPoint> part(line.begin() + static_cast<std::ptrdiff_t>(previous),
                                        line.begin() + static_cast<std::ptrdiff_t>(v) + 1);
-          if (!write(objects_[a.object].id, id, a.number, b.number, parity, part)) return false;
+          if (!write(objects_[a.object].id, id, a.number, b.number, parity,
+                     kSegmentInterpolation, part)) return false;
         }
       }
       previous = v;
@@ -574,7 +580,7 @@ bool Pass::WriteSegments() {
     std::vector<FixedPoint> part =
         StreetGeometry::Cut(way.line, addresses_[lo].onWay.along, addresses_[hi].onWay.along);
     if (!write(objects_[addresses_[lo].object].id, way.feature, addresses_[lo].number,
-               addresses_[hi].number, entry.first.second, part)) {
+               addresses_[hi].number, entry.first.second, kSegmentStreet, part)) {
       return false;
     }
   }

@@ -1,0 +1,304 @@
+// Reading, sorting, the two passes over the data and writing the map file.
+#include "Compiler.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/memory/buffer.hpp>
+#include <osmium/osm/object_comparisons.hpp>
+#include <osmium/tags/tags_filter.hpp>
+#include <osmium/visitor.hpp>
+
+#include "AreaTree.h"
+#include "FeatureCollector.h"
+#include "MapFormat.h"
+#include "MapSchema.h"
+#include "MapWriter.h"
+#include "Mapping.h"
+#include "SearchPass.h"
+
+namespace QxHost {
+namespace {
+
+using Index = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+using LocationHandler = osmium::handler::NodeLocationsForWays<Index, Index>;
+using Clock = std::chrono::steady_clock;
+
+void Report(const std::string& line) { std::fprintf(stderr, "mapc: %s\n", line.c_str()); }
+
+// One line of a message: the reasons libraries give may hold line breaks.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+int Fail(const std::string& subject, const std::string& reason) {
+  std::fprintf(stderr, "mapc: %s: %s\n", subject.c_str(), OneLine(reason).c_str());
+  return 1;
+}
+
+std::string BaseName(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The data set's name: the first input's file name without its OpenStreetMap suffixes.
+std::string DataSetName(const std::string& path) {
+  std::string name = BaseName(path);
+  static const char* const kSuffixes[] = {".bz2", ".gz", ".pbf", ".osm", ".xml", ".opl"};
+  for (bool again = true; again;) {
+    again = false;
+    for (const char* suffix : kSuffixes) {
+      std::string tail(suffix);
+      if (name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) {
+        name.erase(name.size() - tail.size());
+        again = true;
+      }
+    }
+  }
+  return name;
+}
+
+std::string NowUtc() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+double Seconds(Clock::time_point since) {
+  return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+bool ReadText(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream content;
+  content << in.rdbuf();
+  text = content.str();
+  return !in.bad();
+}
+
+// The inputs held in memory: objects of every input, in the order the two passes need
+// (nodes, ways, relations, each by id).
+struct Data {
+  std::vector<osmium::memory::Buffer> buffers;
+  std::vector<osmium::OSMObject*> objects;
+  std::size_t nodes = 0;
+  std::size_t ways = 0;
+  std::size_t relations = 0;
+};
+
+bool SameObject(const osmium::OSMObject* a, const osmium::OSMObject* b) {
+  return a->type() == b->type() && a->id() == b->id();
+}
+
+int ReadInputs(const std::vector<std::string>& inputs, Data& data) {
+  for (const std::string& input : inputs) {
+    Clock::time_point start = Clock::now();
+    struct stat info;
+    if (stat(input.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+      return Fail(input, "no such file");
+    }
+    if (access(input.c_str(), R_OK) != 0) return Fail(input, "not readable");
+    std::size_t before = data.objects.size();
+    try {
+      osmium::io::File file(input);
+      osmium::io::Reader reader(file, osmium::osm_entity_bits::nwr);
+      while (osmium::memory::Buffer buffer = reader.read()) {
+        for (osmium::OSMObject& object : buffer.select<osmium::OSMObject>()) {
+          data.objects.push_back(&object);
+        }
+        data.buffers.push_back(std::move(buffer));
+      }
+      reader.close();
+    } catch (const std::exception& e) {
+      return Fail(input, e.what());
+    }
+    std::size_t nodes = 0, ways = 0, relations = 0;
+    for (std::size_t i = before; i < data.objects.size(); ++i) {
+      switch (data.objects[i]->type()) {
+        case osmium::item_type::node: ++nodes; break;
+        case osmium::item_type::way: ++ways; break;
+        default: ++relations; break;
+      }
+    }
+    data.nodes += nodes;
+    data.ways += ways;
+    data.relations += relations;
+    char line[256];
+    std::snprintf(line, sizeof line, "read %s: %zu nodes, %zu ways, %zu relations (%.2f s)",
+                  BaseName(input).c_str(), nodes, ways, relations, Seconds(start));
+    Report(line);
+  }
+  // Files that list ways before nodes, several inputs, or ids out of order: sort, and
+  // keep one copy of an object that two extracts share.
+  osmium::object_order_type_id_version_without_timestamp order;
+  if (!std::is_sorted(data.objects.begin(), data.objects.end(), order)) {
+    std::stable_sort(data.objects.begin(), data.objects.end(), order);
+    Report("sorted the input objects");
+  }
+  auto last = std::unique(data.objects.begin(), data.objects.end(), SameObject);
+  data.objects.erase(last, data.objects.end());
+  return 0;
+}
+
+class TempFile {
+ public:
+  explicit TempFile(std::string path) : path_(std::move(path)) {}
+  ~TempFile() {
+    if (!kept_) std::remove(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& Path() const { return path_; }
+  void Keep() { kept_ = true; }
+
+ private:
+  std::string path_;
+  bool kept_ = false;
+};
+
+}  // namespace
+
+int Compiler::Run(const Options& options) {
+  Clock::time_point start = Clock::now();
+  Mapping mapping;
+  std::string error;
+  std::string mappingName = "default";
+  if (options.mappingPath.empty()) {
+    if (!mapping.Parse(Mapping::kDefaultText, error)) return Fail("default mapping", error);
+  } else {
+    std::string text;
+    if (!ReadText(options.mappingPath, text)) return Fail(options.mappingPath, "cannot read");
+    if (!mapping.Parse(text, error)) return Fail(options.mappingPath, error);
+    mappingName = BaseName(options.mappingPath);
+  }
+
+  Data data;
+  if (int status = ReadInputs(options.inputs, data)) return status;
+
+  TempFile temp(options.output + ".tmp-" + std::to_string(static_cast<long>(getpid())));
+  MapWriter writer;
+  if (!writer.Create(temp.Path(), error)) return Fail(options.output, error);
+
+  AreaTree areaTree;
+  FeatureCollector collector(mapping, writer, areaTree);
+  std::string inputsText;
+  for (const std::string& input : options.inputs) {
+    inputsText += (inputsText.empty() ? "" : ",") + BaseName(input);
+  }
+  try {
+    Clock::time_point passStart = Clock::now();
+    osmium::area::Assembler::config_type config;
+    // Only relations are assembled (they all have a type tag); closed ways are rings
+    // that the collector takes as they are.
+    osmium::TagsFilter relationsOnly{false};
+    relationsOnly.add_rule(true, osmium::TagMatcher{"type"});
+    osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, relationsOnly};
+    for (osmium::OSMObject* object : data.objects) {
+      if (object->type() == osmium::item_type::relation) {
+        manager.relation(static_cast<const osmium::Relation&>(*object));
+      }
+    }
+    manager.prepare_for_lookup();
+
+    Index positive;
+    Index negative;
+    LocationHandler locations(positive, negative);
+    locations.ignore_errors();
+    auto& areaHandler = manager.handler([&collector](osmium::memory::Buffer&& buffer) {
+      osmium::apply(buffer, collector);
+    });
+    for (osmium::OSMObject* object : data.objects) {
+      osmium::apply_item(*object, locations, collector, areaHandler);
+      if (!collector.Ok()) break;
+    }
+    areaHandler.flush();
+    if (!collector.Ok()) return Fail(options.output, writer.Error());
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "features: %lld points, %lld lines, %lld areas; %lld ways lacked %lld "
+                  "nodes; %lld dropped (%.2f s)",
+                  static_cast<long long>(collector.points),
+                  static_cast<long long>(collector.lines),
+                  static_cast<long long>(collector.areas),
+                  static_cast<long long>(collector.waysMissingNodes),
+                  static_cast<long long>(collector.missingNodes),
+                  static_cast<long long>(collector.dropped), Seconds(passStart));
+    Report(line);
+  } catch (const std::exception& e) {
+    return Fail(inputsText, e.what());
+  }
+  // The input objects are no longer needed: free them before the indexes are built.
+  data = Data();
+
+  Clock::time_point finishStart = Clock::now();
+  Box bounds = writer.Bounds();
+  bool haveBounds = writer.HasBounds();
+  std::string name = DataSetName(options.inputs.front());
+  // The root covers every feature and every area.
+  for (const AdminArea& area : areaTree.Areas()) {
+    if (!haveBounds) {
+      bounds = area.box;
+      haveBounds = true;
+      continue;
+    }
+    bounds.minLon = std::min(bounds.minLon, area.box.minLon);
+    bounds.minLat = std::min(bounds.minLat, area.box.minLat);
+    bounds.maxLon = std::max(bounds.maxLon, area.box.maxLon);
+    bounds.maxLat = std::max(bounds.maxLat, area.box.maxLat);
+  }
+  areaTree.Build(name, bounds);
+  std::map<std::string, std::string> facts = {
+      {"name", name}, {"source", inputsText}, {"created", NowUtc()}, {"mapping", mappingName}};
+  if (!writer.Finish(mapping.Categories(), areaTree, facts)) {
+    return Fail(options.output, writer.Error());
+  }
+  char line[256];
+  std::snprintf(line, sizeof line, "tables: %lld features, %lld attributes, %zu areas (%.2f s)",
+                static_cast<long long>(writer.FeatureCount()),
+                static_cast<long long>(writer.AttributeCount()), areaTree.Areas().size(),
+                Seconds(finishStart));
+  Report(line);
+
+  Clock::time_point searchStart = Clock::now();
+  if (!BuildSearchTables(writer.Db(), error)) return Fail(options.output, error);
+  std::snprintf(line, sizeof line, "search tables (%.2f s)", Seconds(searchStart));
+  Report(line);
+  if (!MapSchema::MarkComplete(writer.Db(), error) || !writer.Db().Exec("COMMIT", error)) {
+    return Fail(options.output, error);
+  }
+  writer.Close();
+  if (std::rename(temp.Path().c_str(), options.output.c_str()) != 0) {
+    return Fail(options.output, "cannot rename the finished file into place");
+  }
+  temp.Keep();
+  struct stat info;
+  long long size = stat(options.output.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+  std::snprintf(line, sizeof line, "wrote %s: %lld bytes (%.2f s in all)",
+                options.output.c_str(), size, Seconds(start));
+  Report(line);
+  return 0;
+}
+
+}  // namespace QxHost

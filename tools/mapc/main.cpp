@@ -1,0 +1,51 @@
+// mapc: compiles OpenStreetMap data into one map file.
+//   mapc [--mapping FILE] -o OUT INPUT...
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "Compiler.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: mapc [--mapping FILE] -o OUT INPUT...\n"
+    "  INPUT: OpenStreetMap data (.osm, .osm.bz2, .osm.gz, .osm.pbf)\n";
+
+int Usage(const char* problem) {
+  if (problem != nullptr) std::fprintf(stderr, "mapc: %s\n", problem);
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QxHost::Compiler::Options options;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--mapping") == 0) {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') return Usage("option needs a value");
+      (arg[1] == 'o' ? options.output : options.mappingPath) = argv[++i];
+    } else if (arg[0] == '-' && arg[1] != '\0') {
+      return Usage((std::string("unknown option ") + arg).c_str());
+    } else {
+      options.inputs.emplace_back(arg);
+    }
+  }
+  if (options.output.empty()) return Usage("no output file (-o OUT)");
+  if (options.inputs.empty()) return Usage("no input file");
+  try {
+    return QxHost::Compiler::Run(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "mapc: %s: %s\n", options.output.c_str(), e.what());
+  } catch (...) {
+    std::fprintf(stderr, "mapc: %s: failed\n", options.output.c_str());
+  }
+  return 1;
+}
