@@ -1,11 +1,23 @@
 # Installs QX_MapData with its platform stand-ins as the package QXMapData, for
-# find_package(QXMapData) and pkg-config.
+# find_package(QXMapData) and pkg-config; with the host engine, its five libraries join
+# the package and the tools, the sample data set and the docs are installed too.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(QX_INSTALL_TARGETS QX_MapData QX_Log4cpp)
 if(TARGET QX_WinCE)
   list(APPEND QX_INSTALL_TARGETS QX_WinCE)
+endif()
+# The host engine's libraries and the core they share; an application links the five
+# XEL_ targets next to QX_MapData.
+foreach(engine XEL_HostData XEL_Files XEL_Read XEL_Roam XEL_Geocode XEL_Image)
+  if(TARGET ${engine})
+    list(APPEND QX_INSTALL_TARGETS ${engine})
+  endif()
+endforeach()
+if(NOT WIN32)
+  # The libraries find each other in their own folder wherever the package is installed.
+  set_target_properties(${QX_INSTALL_TARGETS} PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 install(TARGETS ${QX_INSTALL_TARGETS} EXPORT QXMapDataTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -28,3 +40,22 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/QXMapData.pc.in
   ${PROJECT_BINARY_DIR}/QXMapData.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/QXMapData.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The tools (qxmap, mapc, citygen), the sample data set and the docs; called once the
+# tools exist (from data/sample, added after tools/). Installed programs find the
+# libraries in ../lib.
+function(qx_install_host_tools)
+  include(GNUInstallDirs)
+  set(tools)
+  foreach(tool qxmap mapc citygen)
+    if(TARGET ${tool})
+      set_target_properties(${tool} PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+      list(APPEND tools ${tool})
+    endif()
+  endforeach()
+  if(tools)
+    install(TARGETS ${tools} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endfunction()

@@ -1,0 +1,10 @@
+# Run by the build: compiles one OpenStreetMap extract of the sample data set with mapc.
+if(NOT EXISTS "${INPUT}")
+  message(FATAL_ERROR "missing ${INPUT}: run scripts/osm-data")
+endif()
+get_filename_component(folder "${OUTPUT}" DIRECTORY)
+file(MAKE_DIRECTORY "${folder}")
+execute_process(COMMAND "${MAPC}" -o "${OUTPUT}" "${INPUT}" RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "mapc failed on ${INPUT}")
+endif()

@@ -1,0 +1,344 @@
+#!/usr/bin/env python3
+"""qxmap as a user runs it: each subcommand on the sample data set and on one compiled test
+map, the JSON documents, the errors with their exit statuses, and the PNG files of render.
+
+Environment: QXMAP (the program), QX_TEST_MAPS (the compiled test maps), QXMAP_TEST_WORK
+(a scratch folder)."""
+
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import unittest
+import zlib
+
+QXMAP = os.environ.get("QXMAP", "qxmap")
+TEST_MAPS = os.environ.get("QX_TEST_MAPS", "")
+WORK = os.environ.get("QXMAP_TEST_WORK", "qxmap-test-work")
+VILLAGE = os.path.join(TEST_MAPS, "village.qxm")
+
+# West Oakland, at the crossing of 7th Street and Wood Street, and the village's bounds.
+OAKLAND = "-122.2925,37.8048"
+VILLAGE_RECT = "10.0680,48.1350,10.0710,48.1370"
+
+
+def run(*args, env=None):
+    """Runs qxmap; returns (status, stdout, stderr)."""
+    full_env = dict(os.environ)
+    full_env.pop("QXMAP_SAMPLE", None)
+    if env:
+        full_env.update(env)
+    done = subprocess.run([QXMAP, *args], capture_output=True, text=True, env=full_env,
+                          timeout=120)
+    return done.returncode, done.stdout, done.stderr
+
+
+def lines_of(out):
+    return [line.split("\t") for line in out.splitlines() if line]
+
+
+def decode_png(path):
+    """Width, height and the set of (r, g, b) colours of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG signature"
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        crc = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])[0]
+        assert zlib.crc32(kind + body) & 0xFFFFFFFF == crc, "bad CRC in " + str(kind)
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour_type, _, _, interlace = header
+    assert depth == 8 and colour_type in (2, 6) and interlace == 0, header
+    channels = 3 if colour_type == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append(line)
+        prev = line
+    colours = set()
+    for line in rows:
+        for x in range(width):
+            colours.add(tuple(line[x * channels:x * channels + 3]))
+    return width, height, colours
+
+
+class SubcommandsOnSampleData(unittest.TestCase):
+    """Each subcommand on the sample data set (no --data): its first result."""
+
+    def first(self, *args):
+        status, out, err = run(*args)
+        self.assertEqual(status, 0, f"qxmap {' '.join(args)}: {err}")
+        rows = lines_of(out)
+        self.assertTrue(rows, f"qxmap {' '.join(args)} printed nothing")
+        return rows[0], rows
+
+    def assertNear(self, row, lon, lat, tolerance=0.002):
+        self.assertAlmostEqual(float(row[1]), lon, delta=tolerance, msg=row)
+        self.assertAlmostEqual(float(row[2]), lat, delta=tolerance, msg=row)
+
+    def test_search_modes(self):
+        cases = [
+            (["search", "Haydnstraße"], "Haydnstraße", 10.0695, 48.1361),
+            (["search", "--fuzzy", "Wilow Stret"], "Willow Street", -122.2930, 37.8050),
+            (["search", "--prefix", "Goethe"], "Goethestraße", 10.0695, 48.1361),
+            (["search", "--list", "street", "--rect", VILLAGE_RECT, "Beethoven"],
+             "Beethovenstraße", 10.0695, 48.1361),
+        ]
+        for args, name, lon, lat in cases:
+            with self.subTest(args=args):
+                row, _ = self.first(*args)
+                self.assertEqual(row[0], name)
+                self.assertNear(row, lon, lat, tolerance=0.01)
+
+    def test_search_limit(self):
+        _, rows = self.first("search", "--list", "street", "--limit", "2", "")
+        self.assertLessEqual(len(rows), 2)
+
+    def test_crossings(self):
+        row, _ = self.first("cross", "7th Street", "Wood Street")
+        self.assertNear(row, -122.2925, 37.8048, tolerance=0.003)
+        _, rows = self.first("cross", "7th Street")
+        self.assertIn("Wood Street", [r[0] for r in rows])
+
+    def test_house_number_and_ranges(self):
+        row, _ = self.first("number", "Haydnstraße", "5")
+        self.assertNear(row, 10.0695, 48.1361, tolerance=0.003)
+        row, _ = self.first("ranges", "Haydnstraße")
+        self.assertEqual(row[0], "Haydnstraße")
+        self.assertLessEqual(int(row[1]), int(row[2]))
+
+    def test_areas(self):
+        status, out, err = run("areas")
+        self.assertEqual(status, 0, err)
+        self.assertIn("Germany", out)
+        row, _ = self.first("areas", "Germany")
+        self.assertEqual(row[0], "Germany")
+        self.assertEqual(row[2], "2")  # a country's admin level
+
+    def test_features_and_nearest(self):
+        row, rows = self.first("features", "--rect", VILLAGE_RECT, "--category", "highway.")
+        self.assertTrue(all(r[1].startswith("highway.") for r in rows), rows)
+        row, _ = self.first("nearest", OAKLAND, "--distance", "100")
+        self.assertTrue(row[0])
+
+    def test_info(self):
+        status, out, err = run("info")
+        self.assertEqual(status, 0, err)
+        rows = lines_of(out)
+        files = [r[1] for r in rows if r[0] == "file"]
+        self.assertEqual([os.path.basename(f) for f in files],
+                         ["village.qxm", "west-oakland.qxm", "world.qxm"])
+        counts = {r[0]: r[1] for r in rows if r[0] in ("features", "areas")}
+        self.assertGreater(int(counts["features"]), 100)
+        self.assertGreater(int(counts["areas"]), 200)
+        self.assertTrue([r for r in rows if r[0] == "level"])
+
+
+class SingleMapFile(unittest.TestCase):
+    """--data with one map file uses the sample configuration and that file only."""
+
+    def test_search_in_one_file(self):
+        status, out, err = run("search", "--data", VILLAGE, "Haydnstraße")
+        self.assertEqual(status, 0, err)
+        self.assertEqual(lines_of(out)[0][0], "Haydnstraße")
+        status, out, err = run("search", "--data", VILLAGE, "Wood Street")
+        self.assertEqual(status, 1)
+
+    def test_info_names_the_file(self):
+        status, out, err = run("info", "--data", VILLAGE)
+        self.assertEqual(status, 0, err)
+        files = [r[1] for r in lines_of(out) if r[0] == "file"]
+        self.assertEqual(files, [VILLAGE])
+
+
+class JsonOutput(unittest.TestCase):
+    """--json gives one document that a JSON parser reads, with the same results."""
+
+    CASES = [
+        (["search", "--fuzzy", "Wilow Stret"], "search"),
+        (["cross", "7th Street", "Wood Street"], "cross"),
+        (["number", "Haydnstraße", "5"], "number"),
+        (["ranges", "Haydnstraße"], "ranges"),
+        (["areas", "Germany"], "areas"),
+        (["features", "--rect", VILLAGE_RECT], "features"),
+        (["nearest", OAKLAND, "--distance", "100"], "nearest"),
+        (["info"], "info"),
+    ]
+
+    def test_every_subcommand(self):
+        for args, command in self.CASES:
+            with self.subTest(args=args):
+                status, out, err = run(*args, "--json")
+                self.assertEqual(status, 0, err)
+                document = json.loads(out)
+                self.assertEqual(document["command"], command)
+                status, lines, _ = run(*args)
+                if command == "info":
+                    self.assertEqual(len(document["info"]["files"]), 3)
+                    continue
+                self.assertTrue(document["results"])
+                if command in ("search", "cross", "number"):
+                    first = document["results"][0]
+                    self.assertEqual(first["name"], lines_of(lines)[0][0])
+                    self.assertAlmostEqual(first["lon"], float(lines_of(lines)[0][1]), places=6)
+
+    def test_areas_nest(self):
+        status, out, err = run("areas", "--json")
+        self.assertEqual(status, 0, err)
+        roots = json.loads(out)["results"]
+        world = [r for r in roots if any(c["name"] == "Germany" for c in r["children"])]
+        self.assertTrue(world)
+        germany = [c for c in world[0]["children"] if c["name"] == "Germany"][0]
+        west, south, east, north = germany["bounds"]
+        self.assertTrue(west < 10.07 < east and south < 48.14 < north)
+
+
+class Errors(unittest.TestCase):
+    """Every error is one line on standard error that names the problem, with status 2
+    for bad usage and 1 for a job that could not be done."""
+
+    def test_table(self):
+        missing = os.path.join(WORK, "no-such-data")
+        cases = [
+            (["frobnicate"], 2, "unknown command 'frobnicate'"),
+            ([], 2, "usage"),
+            (["search", "--bogus", "x"], 2, "unknown option --bogus"),
+            (["search"], 2, "missing search text"),
+            (["search", "--fuzzy", "--prefix", "x"], 2, "exclude each other"),
+            (["search", "--limit", "0", "x"], 2, "--limit out of range"),
+            (["search", "--limit", "12abc", "x"], 2, "bad number for --limit: '12abc'"),
+            (["render", "--scale", "nan", "-o", "x.png"], 2, "bad number for --scale"),
+            (["render", "--scale", "1e999", "-o", "x.png"], 2, "bad number for --scale"),
+            (["render", "--center", "200,10", "-o", "x.png"], 2, "longitude out of range"),
+            (["render", "--center", "1,2,3", "-o", "x.png"], 2, "bad position for --center"),
+            (["render", "--size", "0x10", "-o", "x.png"], 2, "width out of range"),
+            (["render", "--bpp", "24", "-o", "x.png"], 2, "bad --bpp '24'"),
+            (["render", "--style", "dusk", "-o", "x.png"], 2, "bad --style 'dusk'"),
+            (["render", "--route", "1,2", "-o", "x.png"], 2, "bad route"),
+            (["render"], 2, "missing -o OUT.png"),
+            (["render", "--scale", "2", "--level", "3", "-o", "x.png"], 2, "exclude each other"),
+            (["number", "Haydnstraße", "five"], 2, "bad number for house number: 'five'"),
+            (["features"], 2, "missing --rect"),
+            (["nearest", "--distance", "-1", OAKLAND], 2, "--distance out of range"),
+            (["info", "--data", missing], 1, "no data set at " + missing),
+            (["search", "Nowhere Street Xyz"], 1, "no result for 'Nowhere Street Xyz'"),
+            (["number", "Haydnstraße", "999"], 1, "no house number 999 on 'Haydnstraße'"),
+            (["areas", "Atlantis"], 1, "no area named 'Atlantis'"),
+            (["render", "--area", "Atlantis", "-o", os.path.join(WORK, "a.png")], 1,
+             "no area named 'Atlantis'"),
+            (["render", "-o", os.path.join(missing, "x.png")], 1, "cannot write"),
+        ]
+        for args, status, message in cases:
+            with self.subTest(args=args):
+                got, out, err = run(*args)
+                self.assertEqual(got, status, err)
+                self.assertEqual(out, "")
+                self.assertIn(message, err)
+                self.assertEqual(len(err.splitlines()), 1 if args else len(err.splitlines()))
+
+    def test_sample_variable_naming_nothing(self):
+        got, _, err = run("info", env={"QXMAP_SAMPLE": os.path.join(WORK, "nothing")})
+        self.assertEqual(got, 1)
+        self.assertIn("QXMAP_SAMPLE names no data set", err)
+
+    def test_data_folder_without_config(self):
+        folder = os.path.join(WORK, "bare")
+        os.makedirs(folder, exist_ok=True)
+        got, _, err = run("info", "--data", folder)
+        self.assertEqual(got, 1)
+        self.assertIn("has no map.cfg", err)
+
+    def test_help(self):
+        got, out, _ = run("--help")
+        self.assertEqual(got, 0)
+        for command in ("render", "search", "cross", "number", "ranges", "areas", "features",
+                        "nearest", "info"):
+            self.assertIn(command, out)
+            got, sub, _ = run(command, "--help")
+            self.assertEqual(got, 0)
+            self.assertIn("usage: qxmap " + command, sub)
+
+
+class Render(unittest.TestCase):
+    """render writes a PNG of the requested size with the map's colours in it, and never
+    leaves a half-written file behind."""
+
+    def render(self, name, *args):
+        path = os.path.join(WORK, name)
+        status, out, err = run("render", *args, "-o", path)
+        self.assertEqual(status, 0, err)
+        return path, decode_png(path)
+
+    def test_sizes_and_depths(self):
+        for size, bpp in (("320x200", "16"), ("257x131", "32")):
+            with self.subTest(size=size, bpp=bpp):
+                path, (w, h, colours) = self.render(f"map-{size}-{bpp}.png", "--center", OAKLAND,
+                                                    "--size", size, "--bpp", bpp)
+                self.assertEqual(f"{w}x{h}", size)
+                # Streets, buildings, background and labels: more than a blank picture.
+                self.assertGreater(len(colours), 8)
+
+    def test_day_and_night_differ(self):
+        _, (_, _, day) = self.render("day.png", "--center", OAKLAND, "--size", "200x120")
+        _, (_, _, night) = self.render("night.png", "--center", OAKLAND, "--size", "200x120",
+                                       "--style", "night")
+        self.assertNotEqual(day, night)
+
+    def test_views(self):
+        for name, args in (("fit.png", ["--fit"]), ("area.png", ["--area", "Germany"]),
+                           ("level.png", ["--center", OAKLAND, "--level", "0"]),
+                           ("rotated.png", ["--center", OAKLAND, "--rotate", "30", "--3d"]),
+                           ("route.png", ["--center", OAKLAND, "--route",
+                                          "-122.2950,37.8040;-122.2900,37.8060"])):
+            with self.subTest(view=name):
+                _, (w, h, colours) = self.render(name, *args, "--size", "160x100")
+                self.assertEqual((w, h), (160, 100))
+                self.assertGreater(len(colours), 2)
+
+    def test_json_describes_the_view(self):
+        path = os.path.join(WORK, "json.png")
+        status, out, err = run("render", "--center", OAKLAND, "--scale", "3", "--json", "-o", path)
+        self.assertEqual(status, 0, err)
+        document = json.loads(out)
+        self.assertEqual(document["output"], path)
+        self.assertAlmostEqual(document["scale"], 3.0, places=3)
+        self.assertAlmostEqual(document["center"][0], -122.2925, places=4)
+        west, south, east, north = document["bounds"]
+        self.assertTrue(west < -122.2925 < east and south < 37.8048 < north)
+
+    def test_no_temporary_left(self):
+        self.render("clean.png", "--center", OAKLAND, "--size", "64x64")
+        leftovers = [f for f in os.listdir(WORK) if ".tmp-" in f]
+        self.assertEqual(leftovers, [])
+
+
+if __name__ == "__main__":
+    shutil.rmtree(WORK, ignore_errors=True)
+    os.makedirs(WORK)
+    unittest.main(argv=[sys.argv[0], "-v"])

@@ -1,0 +1,100 @@
+// Opening qxmap's data set through the map data center.
+#include "DataSet.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "CliError.h"
+#include "SampleData.h"
+
+namespace QxMap {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kConfigName = "map.cfg";
+constexpr const char* kMapExtension = ".qxm";
+// The library copies the file list into a text of this many characters at most.
+constexpr std::size_t kMaxFileList = 512;
+// The second argument of the area object's configuration: the section of map.cfg that
+// configures it.
+constexpr const char* kRoamArg = "roam";
+
+std::vector<std::string> MapFilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.path().extension() == kMapExtension && entry.is_regular_file(ec)) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+Velmor::CDORVCenter& DataSet::Center() const {
+  return Velmor::GetDorvCenter(Velmor::DORV_CENTER_MAP_SERVICE);
+}
+
+void DataSet::Open(const std::string& data) {
+  fs::path dataFolder;
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (data.empty()) {
+    folder_ = FindSampleData();
+    label_ = "sample";
+    dataFolder = folder_;
+    names = MapFilesIn(dataFolder);
+  } else if (fs::is_directory(data, ec)) {
+    if (!fs::is_regular_file(fs::path(data) / kConfigName, ec)) {
+      throw JobError("data set " + data + " has no " + kConfigName);
+    }
+    folder_ = data;
+    label_ = data;
+    dataFolder = data;
+    names = MapFilesIn(dataFolder);
+  } else if (fs::is_regular_file(data, ec)) {
+    folder_ = FindSampleData();
+    label_ = data;
+    dataFolder = fs::path(data).parent_path();
+    if (dataFolder.empty()) dataFolder = ".";
+    names.push_back(fs::path(data).filename().string());
+  } else {
+    throw JobError("no data set at " + data);
+  }
+  if (names.empty()) throw JobError("no map files (*" + std::string(kMapExtension) + ") in " +
+                                    dataFolder.string());
+  configFile_ = (fs::path(folder_) / kConfigName).string();
+
+  std::string list;
+  mapFiles_.clear();
+  for (const std::string& name : names) {
+    // A comma or a blank at either end would change the item that the library reads.
+    if (name.find(',') != std::string::npos || name.front() == ' ' || name.back() == ' ') {
+      throw JobError("map file name cannot be listed: " + name);
+    }
+    if (!list.empty()) list += ',';
+    list += name;
+    mapFiles_.push_back((dataFolder / name).string());
+  }
+  if (list.size() > kMaxFileList) throw JobError("too many map files in " + dataFolder.string());
+  // The library joins the folder and each name, adding its own separator only when the
+  // folder does not already end in one.
+  std::string folderText = dataFolder.string();
+  if (folderText.back() != '/') folderText += '/';
+
+  Velmor::CDORVCenter& center = Center();
+  center.Destroy();
+  if (!center.Create(configFile_.c_str(), kRoamArg, folderText.c_str(), list.c_str())) {
+    throw JobError("cannot open data set " + label_ + " with " + configFile_);
+  }
+  tagLonLat first{0, 0}, second{0, 0};
+  if (center.GetMapFile().GetBound(first, second) <= 0) {
+    throw JobError("no map file of " + label_ + " could be opened");
+  }
+}
+
+}  // namespace QxMap

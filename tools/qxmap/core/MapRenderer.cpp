@@ -1,0 +1,158 @@
+// Drawing a view through the map service into a memory device context.
+#include "MapRenderer.h"
+
+#include <QxMemoryDC.h>
+
+#include <cmath>
+
+#include "CliError.h"
+#include "PngImage.h"
+#include "Queries.h"
+
+namespace QxMap {
+namespace {
+
+// The scale that --center shows when no scale or level is given: streets and houses.
+constexpr double kDefaultCenterScale = 2.0;
+// A fitted frame leaves this much room around the data.
+constexpr double kFitMargin = 1.05;
+constexpr double kMetresPerDegree = 111319.49;
+// The engine's scale range, metres per pixel.
+constexpr double kMinScale = 0.01;
+constexpr double kMaxScale = 200000.0;
+// GetScaleByLevel takes any level into the range of levels: more than this many levels
+// are never looked for.
+constexpr int kMaxLevels = 64;
+// DrawToDC's last argument: draw the map as configured.
+constexpr unsigned short kDrawOption = 0;
+// The route's line: width in pixels and colour (COLORREF 0x00BBGGRR).
+constexpr int kRouteWidth = 5;
+constexpr unsigned long kRouteColor = 0x00D04010;
+
+// Owns one memory device context of the Windows stand-in.
+class MemoryDC {
+ public:
+  MemoryDC(int width, int height, int bitsPerPixel)
+      : dc_(QxCreateMemoryDC(width, height, bitsPerPixel)) {}
+  ~MemoryDC() { QxDeleteMemoryDC(dc_); }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
+// Draws the route over the map whenever the engine draws the overlay.
+class RouteOverlay : public Velmor::CMapOverlay {
+ public:
+  RouteOverlay(Velmor::CMapService& service, std::vector<tagLonLat> points)
+      : service_(service), points_(std::move(points)) {}
+  void Draw(void*) override {
+    service_.Polyline(points_.data(), static_cast<int>(points_.size()), kRouteWidth,
+                      kRouteColor, 0);
+  }
+  void* GetDrawParam() override { return this; }
+
+ private:
+  Velmor::CMapService& service_;
+  std::vector<tagLonLat> points_;
+};
+
+// The scale (metres per pixel) at which the box fills the view, a little room kept.
+double FitScale(const tagLonLat& min, const tagLonLat& max, int width, int height) {
+  double midLat = (min.lat + max.lat) / 2;
+  double widthMetres = (max.lon - min.lon) * kMetresPerDegree * std::cos(midLat * M_PI / 180);
+  double heightMetres = (max.lat - min.lat) * kMetresPerDegree;
+  double scale = std::fmax(widthMetres / width, heightMetres / height) * kFitMargin;
+  return std::fmin(kMaxScale, std::fmax(kMinScale, scale));
+}
+
+}  // namespace
+
+MapRenderer::MapRenderer(const DataSet& data) : data_(data) {}
+
+std::vector<double> MapRenderer::LevelScales() {
+  MemoryDC dc(1, 1, 16);
+  Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
+  if (dc.Get() == nullptr || !service.Create(data_.ConfigFile().c_str(), "day", dc.Get())) {
+    throw JobError("the map service cannot create a map image from " + data_.ConfigFile());
+  }
+  std::vector<double> scales;
+  for (int level = 0; level < kMaxLevels; ++level) {
+    double scale = service.GetScaleByLevel(level);
+    // Past the last level the service gives the last level's scale again.
+    if (scale < 0 || (!scales.empty() && scale == scales.back())) break;
+    scales.push_back(scale);
+  }
+  return scales;
+}
+
+RenderResult MapRenderer::Render(const ViewRequest& request) {
+  MemoryDC dc(request.width, request.height, request.bitsPerPixel);
+  if (dc.Get() == nullptr) throw JobError("cannot make a device context of that size");
+  Velmor::CDORVCenter& center = data_.Center();
+  // The area object keeps the colours of the areas per style; the image its own.
+  if (!center.GetRoam().Config(data_.ConfigFile().c_str(), request.style.c_str())) {
+    throw JobError("style " + request.style + " is not defined in " + data_.ConfigFile());
+  }
+  Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
+  if (!service.Create(data_.ConfigFile().c_str(), request.style.c_str(), dc.Get())) {
+    throw JobError("the map service cannot create a map image from " + data_.ConfigFile() +
+                   " with style " + request.style);
+  }
+  service.SetSize(static_cast<unsigned short>(request.width),
+                  static_cast<unsigned short>(request.height), 0, 0);
+
+  tagLonLat min{0, 0}, max{0, 0};
+  double scale = 0;
+  switch (request.frame) {
+    case ViewRequest::Frame::kCenter:
+      service.SetCenter(request.center);
+      scale = kDefaultCenterScale;
+      break;
+    case ViewRequest::Frame::kArea: {
+      Queries queries(data_);
+      std::uint32_t code = queries.FindArea(request.area);
+      if (center.GetRoam().GetAdaBound(code, min, max) <= 0) {
+        throw JobError("area '" + request.area + "' has no bounds");
+      }
+      service.SetCenter((min.lon + max.lon) / 2, (min.lat + max.lat) / 2);
+      scale = FitScale(min, max, request.width, request.height);
+      break;
+    }
+    case ViewRequest::Frame::kFit:
+      if (center.GetMapFile().GetBound(min, max) <= 0) throw JobError("the data set has no bounds");
+      service.SetCenter((min.lon + max.lon) / 2, (min.lat + max.lat) / 2);
+      scale = FitScale(min, max, request.width, request.height);
+      break;
+  }
+  if (request.level >= 0) {
+    scale = service.GetScaleByLevel(request.level);
+    if (scale < 0) throw JobError("the map has no draw levels");
+  }
+  if (request.scale > 0) scale = request.scale;
+  service.SetScale(scale);
+  if (request.rotation != 0) service.SetRotation(request.rotation);
+  if (request.threeD) service.Set3DMode(1);
+
+  RouteOverlay route(service, request.route);
+  if (!request.route.empty()) service.SetOverlay(&route);
+  int drawn = service.DrawToDC(dc.Get(), 0, 0, request.width, request.height, kDrawOption);
+  // The overlay lives only for this drawing.
+  if (!request.route.empty()) service.SetOverlay(nullptr);
+  if (!drawn) throw JobError("the map service drew nothing");
+
+  int stride = 0;
+  const void* pixels = QxMemoryDCPixels(dc.Get(), &stride);
+  RenderResult result;
+  result.png = EncodePng(pixels, request.width, request.height, stride, request.bitsPerPixel);
+  service.GetCenter(result.center);
+  result.scale = service.GetScale();
+  result.level = service.GetLevelByScale(result.scale);
+  result.rotation = service.GetRotation();
+  service.GetViewBound(result.min, result.max);
+  return result;
+}
+
+}  // namespace QxMap

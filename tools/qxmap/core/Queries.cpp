@@ -1,0 +1,340 @@
+// qxmap's queries through the reader, area and geocoder wrappers of the map data center.
+#include "Queries.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "CliError.h"
+#include "Numbers.h"
+
+namespace QxMap {
+namespace {
+
+// Room of the engine's output texts, terminating zero included: names and the feature
+// walk's texts, and the three texts of an attribute.
+constexpr int kTextRoom = 256;
+constexpr std::size_t kAttrFirstRoom = 8;
+constexpr std::size_t kAttrNameRoom = 32;
+constexpr std::size_t kAttrValueRoom = 304;
+// Attributes read per feature at most, and areas looked up by one name.
+constexpr int kMaxAttributes = 256;
+constexpr unsigned short kAreaLookupRoom = 64;
+constexpr unsigned short kChildRoom = 0xFFFF;
+constexpr unsigned long kRootAreaLocalCode = 1;
+constexpr std::size_t kMaxFileNumber = 255;
+// GetAdaID's last argument: 0 the whole name, 1 a prefix.
+constexpr int kAreaExactName = 0;
+// The search type that lists every type, and the geocoder's "any" filter text.
+constexpr char kAnyType = '\0';
+constexpr const char* kNoFilter = "";
+
+std::uint32_t Code32(unsigned long code) { return static_cast<std::uint32_t>(code & 0xFFFFFFFFul); }
+
+// An area code typed by the user: a whole decimal or 0x number within 32 bits.
+bool ParseAreaCode(const std::string& text, unsigned long& code) {
+  if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) return false;
+  char* end = nullptr;
+  unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+  if (*end != '\0' || value >= 0xFFFFFFFFull) return false;
+  code = static_cast<unsigned long>(value);
+  return true;
+}
+
+// The search type named by --list: a number or one of the names below.
+char SearchTypeOf(const std::string& name) {
+  static const char* const kNames[] = {"any", "place", "street", "poi", "other", "area"};
+  for (int i = 0; i < 6; ++i) {
+    if (name == kNames[i] || name == std::to_string(i)) return static_cast<char>(i);
+  }
+  throw UsageError("unknown search type '" + name +
+                   "' (place, street, poi, other, area or 0 to 5)");
+}
+
+}  // namespace
+
+Queries::Queries(const DataSet& data) : data_(data) {}
+
+std::uint32_t Queries::FindArea(const std::string& area) {
+  Velmor::CRoam& roam = data_.Center().GetRoam();
+  unsigned long code = 0;
+  if (ParseAreaCode(area, code)) {
+    unsigned long level = 0;
+    tagLonLat label{0, 0};
+    char name[kTextRoom] = {0};
+    if (roam.GetAdaAttr(code, level, label, name) > 0) return Code32(code);
+    throw JobError("no area with code " + area);
+  }
+  unsigned long codes[kAreaLookupRoom] = {0};
+  int found = roam.GetAdaID(area.c_str(), codes, kAreaLookupRoom, kAreaExactName);
+  if (found <= 0) throw JobError("no area named '" + area + "'");
+  return Code32(codes[0]);
+}
+
+std::vector<Place> Queries::Search(SearchMode mode, const std::string& type,
+                                   const std::string& text, const SearchScope& scope,
+                                   std::size_t limit) {
+  Velmor::CGeocoder& geo = data_.Center().GetGeocoder();
+  unsigned long area = 0;
+  if (scope.kind == SearchScope::Kind::kArea) area = FindArea(scope.area);
+  if (scope.kind == SearchScope::Kind::kAll) area = data_.Center().GetRoam().RootAda();
+  bool inRect = scope.kind == SearchScope::Kind::kRect;
+  std::vector<Place> places;
+  char name[kTextRoom];
+  auto collect = [&](auto next) {
+    Place place;
+    while (places.size() < limit) {
+      name[0] = '\0';
+      if (next(place.position, place.id) <= 0) break;
+      place.name = name;
+      places.push_back(place);
+    }
+  };
+  switch (mode) {
+    case SearchMode::kExact: {
+      Place place;
+      int found = inRect ? geo.ObjectPosition(kAnyType, text.c_str(), scope.min, scope.max,
+                                              kNoFilter, place.position, place.id, kNoFilter)
+                         : geo.ObjectPosition(kAnyType, text.c_str(), area, kNoFilter,
+                                              place.position, place.id, kNoFilter);
+      if (found > 0) {
+        place.name = text;
+        places.push_back(place);
+      }
+      break;
+    }
+    case SearchMode::kFuzzy: {
+      int started = inRect ? geo.StartFuzzySearch(kAnyType, text.c_str(), scope.min, scope.max,
+                                                  kNoFilter, kNoFilter)
+                           : geo.StartFuzzySearch(kAnyType, text.c_str(), area, kNoFilter,
+                                                  kNoFilter);
+      if (started > 0) {
+        collect([&](tagLonLat& p, _XEL_FEATURE_ID& id) {
+          return geo.NextFuzzyName(name, kTextRoom, p, id);
+        });
+      }
+      break;
+    }
+    case SearchMode::kPrefix: {
+      int started = inRect ? geo.StartPrefixMatch(kAnyType, text.c_str(), scope.min, scope.max,
+                                                  kNoFilter, kNoFilter)
+                           : geo.StartPrefixMatch(kAnyType, text.c_str(), area, kNoFilter,
+                                                  kNoFilter);
+      if (started > 0) {
+        collect([&](tagLonLat& p, _XEL_FEATURE_ID& id) {
+          return geo.NextPrefixName(name, kTextRoom, p, id);
+        });
+      }
+      break;
+    }
+    case SearchMode::kList: {
+      char lead = SearchTypeOf(type);
+      int started = inRect ? geo.StartListObject(lead, text.c_str(), scope.min, scope.max,
+                                                 kNoFilter)
+                           : geo.StartListObject(lead, text.c_str(), area, kNoFilter);
+      if (started > 0) {
+        collect([&](tagLonLat& p, _XEL_FEATURE_ID& id) {
+          return geo.NextListObject(name, kTextRoom, p, id);
+        });
+      }
+      break;
+    }
+  }
+  return places;
+}
+
+std::vector<Place> Queries::Crossings(const std::string& street, const std::string& other) {
+  Velmor::CGeocoder& geo = data_.Center().GetGeocoder();
+  unsigned long root = data_.Center().GetRoam().RootAda();
+  std::vector<Place> places;
+  if (!other.empty()) {
+    Place place;
+    if (geo.CrossPosition(street.c_str(), root, other.c_str(), kNoFilter, place.position,
+                          kNoFilter) > 0) {
+      place.name = other;
+      places.push_back(place);
+    }
+    return places;
+  }
+  if (geo.ListCross(street.c_str(), root, kNoFilter, kNoFilter) <= 0) return places;
+  char name[kTextRoom];
+  Place place;
+  while (geo.NextCross(name, kTextRoom, place.position) > 0) {
+    place.name = name;
+    places.push_back(place);
+  }
+  return places;
+}
+
+Place Queries::StreetNumber(const std::string& street, long number) {
+  Velmor::CGeocoder& geo = data_.Center().GetGeocoder();
+  unsigned long root = data_.Center().GetRoam().RootAda();
+  Place place;
+  if (geo.StreetNumPosition(street.c_str(), root, kNoFilter, static_cast<int>(number),
+                            place.position, kNoFilter) <= 0) {
+    throw JobError("no house number " + std::to_string(number) + " on '" + street + "'");
+  }
+  place.name = street + " " + std::to_string(number);
+  return place;
+}
+
+std::vector<NumberRange> Queries::Ranges(const std::string& street) {
+  Velmor::CGeocoder& geo = data_.Center().GetGeocoder();
+  unsigned long root = data_.Center().GetRoam().RootAda();
+  std::vector<NumberRange> ranges;
+  if (geo.ListStreetNumRange(street.c_str(), root, kNoFilter, kNoFilter) <= 0) return ranges;
+  unsigned long a = 0, b = 0, c = 0, d = 0;
+  while (geo.NextStreetNumRange(a, b, c, d) > 0) {
+    ranges.push_back({Code32(a), Code32(b), Code32(c), Code32(d)});
+  }
+  return ranges;
+}
+
+namespace {
+
+void ReadArea(Velmor::CRoam& roam, unsigned long code, AreaNode& node, int depth) {
+  node.code = Code32(code);
+  unsigned long level = 0;
+  tagLonLat label{0, 0};
+  char name[kTextRoom] = {0};
+  if (roam.GetAdaAttr(code, level, label, name) > 0) {
+    node.name = name;
+    node.level = static_cast<long>(level);
+  }
+  roam.GetAdaBound(code, node.min, node.max);
+  // Areas nest a few levels deep; the bound only guards against a cycle in bad data.
+  if (depth > 32) return;
+  std::vector<unsigned long> children(kChildRoom);
+  unsigned short left = 0;
+  int written = roam.ChildrenAda(code, children.data(), kChildRoom, left);
+  for (int i = 0; i < written; ++i) {
+    node.children.emplace_back();
+    ReadArea(roam, children[static_cast<std::size_t>(i)], node.children.back(), depth + 1);
+  }
+}
+
+std::size_t CountAreas(const AreaNode& node) {
+  std::size_t count = 1;
+  for (const AreaNode& child : node.children) count += CountAreas(child);
+  return count;
+}
+
+}  // namespace
+
+std::vector<AreaNode> Queries::Areas(const std::string& area) {
+  Velmor::CRoam& roam = data_.Center().GetRoam();
+  std::vector<AreaNode> trees;
+  for (unsigned long code : area.empty() ? RootAreas() : std::vector<unsigned long>{FindArea(area)}) {
+    trees.emplace_back();
+    ReadArea(roam, code, trees.back(), 0);
+  }
+  if (trees.empty()) throw JobError("the data set has no areas");
+  return trees;
+}
+
+std::vector<unsigned long> Queries::RootAreas() {
+  // Each map file has a root area of its own: code 1 within the file, the file's number
+  // (1, 2, ... in the order the files were opened) in the top 8 bits.
+  Velmor::CRoam& roam = data_.Center().GetRoam();
+  std::vector<unsigned long> roots;
+  for (std::size_t file = 1; file <= data_.MapFiles().size() && file <= kMaxFileNumber; ++file) {
+    unsigned long code = (static_cast<unsigned long>(file) << 24) | kRootAreaLocalCode;
+    unsigned long level = 0;
+    tagLonLat label{0, 0};
+    char name[kTextRoom] = {0};
+    if (roam.GetAdaAttr(code, level, label, name) > 0) roots.push_back(code);
+  }
+  return roots;
+}
+
+Feature Queries::ReadFeature(const _XEL_FEATURE_ID& id) {
+  Velmor::CMapReader& reader = data_.Center().GetMapReader();
+  Feature feature;
+  feature.id = id;
+  tagLonLat* points = nullptr;
+  int count = reader.FeaturePoints(id, points);
+  if (count > 0 && points != nullptr) {
+    feature.pointCount = static_cast<std::size_t>(count);
+    feature.position = points[0];
+  }
+  char first[kAttrFirstRoom], name[kAttrNameRoom], value[kAttrValueRoom];
+  for (int index = 0; index < kMaxAttributes; ++index) {
+    if (reader.FeatureOneAttr(id, index, first, name, value) <= 0) break;
+    feature.attributes.push_back({first, name, value});
+  }
+  for (const Attribute& a : feature.attributes) {
+    if (a.name == "name" && feature.name.empty()) feature.name = a.value;
+  }
+  return feature;
+}
+
+std::vector<Feature> Queries::Features(const tagLonLat& min, const tagLonLat& max,
+                                       const std::string& category, std::size_t limit) {
+  Velmor::CMapReader& reader = data_.Center().GetMapReader();
+  reader.RectLimit(min, max);
+  std::vector<char> categoryText(category.begin(), category.end());
+  categoryText.push_back('\0');
+  // 'c': a list of category names and prefixes; an empty text lifts the limit.
+  reader.CatLimit('c', categoryText.data());
+  reader.Reset();
+  std::vector<Feature> features;
+  char text1[kTextRoom], text2[kTextRoom], text3[kTextRoom];
+  _XEL_FEATURE_ID id{{0, 0, 0, 0}};
+  tagLonLat* points = nullptr;
+  while (features.size() < limit) {
+    int count = reader.NextFeature(text1, text2, text3, id, points);
+    if (count <= 0) break;
+    Feature feature;
+    feature.id = id;
+    feature.name = text1;
+    feature.category = text2;
+    feature.ref = text3;
+    feature.pointCount = static_cast<std::size_t>(count);
+    if (points != nullptr) feature.position = points[0];
+    char first[kAttrFirstRoom], name[kAttrNameRoom], value[kAttrValueRoom];
+    while (feature.attributes.size() < static_cast<std::size_t>(kMaxAttributes) &&
+           reader.NextAttr(first, name, value) > 0) {
+      feature.attributes.push_back({first, name, value});
+    }
+    features.push_back(std::move(feature));
+  }
+  char none[1] = {'\0'};
+  reader.CatLimit('c', none);
+  return features;
+}
+
+std::vector<Feature> Queries::Nearest(const tagLonLat& position, double metres,
+                                      std::size_t limit) {
+  Velmor::CMapReader& reader = data_.Center().GetMapReader();
+  std::vector<_XEL_FEATURE_ID> ids(limit);
+  int found = reader.FeatureNearest(position, metres, ids.data(), static_cast<int>(limit));
+  std::vector<Feature> features;
+  for (int i = 0; i < found && static_cast<std::size_t>(i) < limit; ++i) {
+    Feature feature = ReadFeature(ids[static_cast<std::size_t>(i)]);
+    // The feature walk's texts are not given by id: take them from the attributes.
+    for (const Attribute& a : feature.attributes) {
+      if (a.name == "category" && feature.category.empty()) feature.category = a.value;
+    }
+    features.push_back(std::move(feature));
+  }
+  return features;
+}
+
+DataInfo Queries::Info() {
+  Velmor::CDORVCenter& center = data_.Center();
+  DataInfo info;
+  info.config = data_.ConfigFile();
+  info.files = data_.MapFiles();
+  center.GetMapFile().GetBound(info.min, info.max);
+  Velmor::CMapReader& reader = center.GetMapReader();
+  reader.ScanAllIDs();
+  _XEL_FEATURE_ID id{{0, 0, 0, 0}};
+  while (reader.NextID(id) > 0) ++info.features;
+  for (unsigned long root : RootAreas()) {
+    AreaNode tree;
+    ReadArea(center.GetRoam(), root, tree, 0);
+    info.areas += CountAreas(tree);
+  }
+  return info;
+}
+
+}  // namespace QxMap
