@@ -95,7 +95,22 @@ bool Geodesy::Inside(const Geometry& geometry, FixedPoint p) {
 
 FixedPoint Geodesy::LabelPoint(const Geometry& geometry) {
   if (geometry.points.empty()) return FixedPoint{0, 0};
-  Box box = Bounds(geometry);
+  // The lines run across the largest ring: an area of several parts (a country with
+  // islands far away) is labelled on its main part.
+  Box box;
+  double largest = -1;
+  std::size_t offset = 0;
+  for (std::uint32_t size : geometry.ringSizes) {
+    const FixedPoint* ring = geometry.points.data() + offset;
+    double area = std::fabs(SignedArea(ring, size));
+    if (area > largest) {
+      largest = area;
+      Geometry part;
+      part.points.assign(ring, ring + size);
+      box = Bounds(part);
+    }
+    offset += size;
+  }
   FixedPoint best = geometry.points[0];
   double bestWidth = -1;
   std::vector<double> crossings;

@@ -34,8 +34,8 @@ class Geodesy {
   // True when `p` lies inside the rings (even-odd rule, so holes are outside).
   static bool Inside(const Geometry& geometry, FixedPoint p);
   // A point inside the area where a label goes: the middle of the widest stretch inside
-  // the area on one of several horizontal lines across it; the first point for rings
-  // that enclose nothing.
+  // the area on one of several horizontal lines across its largest ring; the first
+  // point for rings that enclose nothing.
   static FixedPoint LabelPoint(const Geometry& geometry);
 };
 

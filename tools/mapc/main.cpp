@@ -9,13 +9,10 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: mapc [--mapping FILE] -o OUT INPUT...\n"
-    "  INPUT: OpenStreetMap data (.osm, .osm.bz2, .osm.gz, .osm.pbf)\n";
+const char kUsage[] = "usage: mapc [--mapping FILE] -o OUT INPUT...";
 
 int Usage(const char* problem) {
-  if (problem != nullptr) std::fprintf(stderr, "mapc: %s\n", problem);
-  std::fputs(kUsage, stderr);
+  std::fprintf(stderr, "mapc: %s (%s)\n", problem, kUsage);
   return 2;
 }
 
@@ -26,7 +23,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-      std::fputs(kUsage, stdout);
+      std::printf("%s\n  INPUT: OpenStreetMap data (.osm, .osm.bz2, .osm.gz, .osm.pbf)\n", kUsage);
       return 0;
     }
     if (std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--mapping") == 0) {

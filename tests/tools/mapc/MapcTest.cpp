@@ -1,0 +1,257 @@
+// mapc as a program: bad inputs and bad usage fail with one line and the right status
+// and leave no file behind; compiled files carry the format's identity and the data.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Database.h"
+#include "GeometryCodec.h"
+#include "MapFormat.h"
+#include "Statement.h"
+#include "TempFolder.h"
+
+extern char** environ;
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string errors;
+};
+
+// Runs mapc with `args`, its standard error caught in a file of `folder`.
+Result RunMapc(const TempFolder& folder, const std::vector<std::string>& args) {
+  std::string errorsPath = folder.Path("stderr.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> words{QX_MAPC};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+  Result result;
+  pid_t child = 0;
+  if (posix_spawn(&child, QX_MAPC, &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+      result.status = WEXITSTATUS(status);
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(errorsPath, std::ios::binary);
+  result.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::filesystem::remove(errorsPath);
+  return result;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names of the files in `folder` (the ones a test put there excepted).
+std::vector<std::string> Leftovers(const TempFolder& folder, const std::vector<std::string>& inputs) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path(""))) {
+    std::string name = entry.path().filename().string();
+    bool input = false;
+    for (const std::string& path : inputs) {
+      input = input || std::filesystem::path(path).filename().string() == name;
+    }
+    if (!input) names.push_back(name);
+  }
+  return names;
+}
+
+std::string TestMap(const char* name) {
+  const char* folder = std::getenv("QX_TEST_MAPS");
+  return std::string(folder != nullptr ? folder : ".") + "/" + name;
+}
+
+long long Count(QxHost::Database& db, const char* sql) { return db.QueryInt(sql, -1); }
+
+TEST(MapcTest, BadInputFailsWithOneLineNamingItAndLeavesNoFile) {
+  TempFolder folder;
+  std::string bz2 = ReadFile(std::string(QX_OSM_DATA) + "/West-Oakland.osm.bz2");
+  std::string xml = ReadFile(std::string(QX_OSM_DATA) + "/boundaries.osm");
+  ASSERT_GT(bz2.size(), 4000u);
+  ASSERT_GT(xml.size(), 4000u);
+  struct Case {
+    const char* name;
+    std::string bytes;  // not written when empty and the name says "missing"
+  } cases[] = {
+      {"missing.osm", ""},
+      {"not-osm.osm", "this is plain text\n"},
+      {"empty.osm", ""},
+      {"html.osm", "<html><body/></html>\n"},
+      {"truncated.osm.bz2", bz2.substr(0, bz2.size() / 2)},
+      {"malformed.osm", xml.substr(0, 3000)},
+      {"unknown.format", "<osm version=\"0.6\"/>"},
+  };
+  std::vector<std::string> inputs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string input = folder.Path(c.name);
+    inputs.push_back(input);
+    if (std::string(c.name) != "missing.osm") folder.Write(c.name, c.bytes);
+    Result result = RunMapc(folder, {"-o", folder.Path("out.qxm"), input});
+    EXPECT_EQ(result.status, 1);
+    ASSERT_FALSE(result.errors.empty());
+    EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
+    EXPECT_NE(result.errors.find(c.name), std::string::npos) << result.errors;
+    EXPECT_EQ(Leftovers(folder, inputs), std::vector<std::string>{});
+  }
+}
+
+TEST(MapcTest, BadUsageFailsWithStatusTwo) {
+  TempFolder folder;
+  std::string input = std::string(QX_MAPC_DATA) + "/unsorted-negative.osm";
+  std::string out = folder.Path("out.qxm");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {input},
+      {"-o", out},
+      {"-o"},
+      {"--mapping"},
+      {"--frobnicate", "-o", out, input},
+  };
+  for (const auto& args : cases) {
+    Result result = RunMapc(folder, args);
+    EXPECT_EQ(result.status, 2) << result.errors;
+    EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
+    EXPECT_EQ(Leftovers(folder, {}), std::vector<std::string>{});
+  }
+}
+
+TEST(MapcTest, BadMappingFailsNamingIt) {
+  TempFolder folder;
+  std::string mapping = folder.Write("roads.mapping", "highway primary line 300 50 2\n");
+  std::string input = std::string(QX_MAPC_DATA) + "/unsorted-negative.osm";
+  Result result = RunMapc(folder, {"--mapping", mapping, "-o", folder.Path("out.qxm"), input});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.errors.find("roads.mapping: line 1"), std::string::npos) << result.errors;
+  EXPECT_EQ(Leftovers(folder, {mapping}), std::vector<std::string>{});
+}
+
+TEST(MapcTest, EditorFileWithNegativeIdsOutOfOrderAndMissingNodesCompiles) {
+  TempFolder folder;
+  std::string out = folder.Path("editor.qxm");
+  Result result =
+      RunMapc(folder, {"-o", out, std::string(QX_MAPC_DATA) + "/unsorted-negative.osm"});
+  ASSERT_EQ(result.status, 0) << result.errors;
+  EXPECT_NE(result.errors.find("1 ways lacked 1 nodes"), std::string::npos) << result.errors;
+  QxHost::Database db;
+  std::string error;
+  ASSERT_TRUE(db.OpenReadOnly(out, error)) << error;
+  // The lake is assembled from its two ways; the street keeps its two known nodes.
+  EXPECT_EQ(Count(db, "SELECT count(*) FROM feature WHERE name = 'Weiher' AND kind = 3 "
+                      "AND osm_type = 3 AND osm_id = -100"), 1);
+  QxHost::Statement street;
+  ASSERT_TRUE(street.Prepare(db.Handle(), "SELECT geometry FROM feature WHERE name = 'Seeweg'"));
+  ASSERT_TRUE(street.Step());
+  QxHost::Geometry geometry;
+  ASSERT_TRUE(QxHost::GeometryCodec::Decode(street.Blob(0), street.BlobSize(0), geometry));
+  ASSERT_EQ(geometry.points.size(), 2u);
+  EXPECT_EQ(geometry.points[1].lon, 80100000);
+}
+
+TEST(MapcTest, CompiledFilesHaveTheFormatsIdentityAndTheirData) {
+  struct Case {
+    const char* file;
+    const char* sql;
+    long long expected;
+  } cases[] = {
+      {"west-oakland.qxm", "PRAGMA application_id", QxHost::kApplicationId},
+      {"west-oakland.qxm", "PRAGMA user_version", QxHost::kFormatVersion},
+      {"west-oakland.qxm",
+       "SELECT count(DISTINCT f.name) FROM feature f JOIN category c ON c.code = f.category "
+       "WHERE c.name LIKE 'highway.%' AND f.name <> ''", 9},
+      {"west-oakland.qxm",
+       "SELECT count(*) FROM feature WHERE name IN ('7th Street', '8th Street', '9th Street', "
+       "'Wood Street', 'Goss Street', 'Chase Street', 'Campbell Street', 'Willow Street', "
+       "'Campbell Village Court')", 20},
+      {"west-oakland.qxm", "SELECT count(*) FROM area", 1},
+      {"west-oakland.qxm", "SELECT count(*) FROM area WHERE code = 1 AND parent IS NULL "
+                           "AND level = 0 AND name = 'West-Oakland'", 1},
+      {"village.qxm", "SELECT count(*) FROM attribute WHERE name = 'addr:housenumber'", 17},
+      {"village.qxm", "SELECT count(*) FROM feature f JOIN category c ON c.code = f.category "
+                      "WHERE c.name = 'building' AND f.kind = 3", 32},
+      {"world.qxm", "SELECT count(*) FROM area WHERE level = 2", 231},
+      {"world.qxm", "SELECT count(*) FROM area WHERE level = 4", 186},
+      {"world.qxm", "SELECT count(*) FROM area a JOIN area p ON p.code = a.parent "
+                    "WHERE a.name = 'Alberta' AND p.name = 'Canada'", 1},
+      {"world.qxm", "SELECT count(*) FROM feature_box", 417},
+      {"nested-boundaries.qxm",
+       "SELECT count(*) FROM area a JOIN area p ON p.code = a.parent JOIN area g "
+       "ON g.code = p.parent WHERE a.name = 'Altstadt' AND a.level = 10 AND "
+       "p.name = 'Südbezirk' AND p.level = 8 AND g.name = 'Testland' AND g.parent = 1", 1},
+      {"nested-boundaries.qxm", "SELECT count(*) FROM area WHERE parent = "
+                                "(SELECT code FROM area WHERE name = 'Testland')", 2},
+      {"nested-boundaries.qxm",
+       "SELECT count(*) FROM feature WHERE name = 'Bahnhofstraße' AND ref = 'B 12'", 1},
+      {"nested-boundaries.qxm",
+       "SELECT count(*) FROM feature f JOIN category c ON c.code = f.category "
+       "WHERE c.name = 'addr.point'", 10},
+      {"nested-boundaries.qxm",
+       "SELECT count(*) FROM feature f JOIN category c ON c.code = f.category "
+       "JOIN attribute a ON a.feature = f.id WHERE c.name = 'addr.interpolation' AND "
+       "a.name = 'addr:interpolation' AND a.first = 'ts.-'", 2},
+      {"nested-boundaries.qxm", "SELECT flags FROM feature WHERE name = 'Hauptstraße' "
+                                "AND flags <> 0", QxHost::kFlagOneway},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.sql);
+    QxHost::Database db;
+    std::string error;
+    ASSERT_TRUE(db.OpenReadOnly(TestMap(c.file), error)) << error;
+    EXPECT_EQ(Count(db, c.sql), c.expected);
+  }
+}
+
+TEST(MapcTest, LabelPointsLieInsideTheirAreas) {
+  QxHost::Database db;
+  std::string error;
+  ASSERT_TRUE(db.OpenReadOnly(TestMap("world.qxm"), error)) << error;
+  QxHost::Statement areas;
+  ASSERT_TRUE(areas.Prepare(db.Handle(), "SELECT name, label_lon, label_lat, rings FROM area "
+                                         "WHERE rings IS NOT NULL"));
+  int outside = 0, total = 0;
+  while (areas.Step()) {
+    QxHost::Geometry rings;
+    ASSERT_TRUE(QxHost::GeometryCodec::Decode(areas.Blob(3), areas.BlobSize(3), rings));
+    // Even-odd test of the label point against every ring.
+    bool inside = false;
+    double x = static_cast<double>(areas.Int(1)), y = static_cast<double>(areas.Int(2));
+    std::size_t start = 0;
+    for (std::uint32_t size : rings.ringSizes) {
+      for (std::size_t i = 0, j = size - 1; i < size; j = i++) {
+        const auto& a = rings.points[start + i];
+        const auto& b = rings.points[start + j];
+        if ((a.lat > y) != (b.lat > y) &&
+            x < a.lon + (y - a.lat) * (static_cast<double>(b.lon) - a.lon) / (b.lat - a.lat)) {
+          inside = !inside;
+        }
+      }
+      start += size;
+    }
+    if (!inside) ADD_FAILURE() << areas.Text(0);
+    outside += inside ? 0 : 1;
+    ++total;
+  }
+  EXPECT_EQ(total, 417);
+  EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
