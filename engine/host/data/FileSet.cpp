@@ -22,6 +22,9 @@ std::string NativePath(const std::string& path) {
 
 }  // namespace
 
+FileSet::FileSet() = default;
+FileSet::~FileSet() = default;
+
 int FileSet::Open(const std::string& path) {
   if (path.empty()) return kErrArgument;
   if (files_.size() >= static_cast<std::size_t>(kMaxOpenFiles)) return kErrTooManyFiles;

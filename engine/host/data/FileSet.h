@@ -13,6 +13,13 @@ namespace QxHost {
 
 class FileSet {
  public:
+  FileSet();
+  // Out of line, so that the libraries that delete a file set need not see the format
+  // unit that closes its files.
+  ~FileSet();
+  FileSet(const FileSet&) = delete;
+  FileSet& operator=(const FileSet&) = delete;
+
   // Opens one more map file: its number (1 to 255) or a negative OpenError; the files
   // already open are not disturbed by a failure.
   int Open(const std::string& path);
