@@ -3,8 +3,6 @@
 
 #include <QxMemoryDC.h>
 
-#include <cmath>
-
 #include "CliError.h"
 #include "PngImage.h"
 #include "Queries.h"
@@ -14,12 +12,10 @@ namespace {
 
 // The scale that --center shows when no scale or level is given: streets and houses.
 constexpr double kDefaultCenterScale = 2.0;
-// A fitted frame leaves this much room around the data.
-constexpr double kFitMargin = 1.05;
-constexpr double kMetresPerDegree = 111319.49;
-// The engine's scale range, metres per pixel.
-constexpr double kMinScale = 0.01;
-constexpr double kMaxScale = 200000.0;
+// A fitted frame leaves this many pixels around the data; the fit sets the scale too.
+constexpr double kFitMarginPixels = 8.0;
+constexpr int kFitMarginArea = 8;
+constexpr unsigned char kFitSetsScale = 0;
 // GetScaleByLevel takes any level into the range of levels: more than this many levels
 // are never looked for.
 constexpr int kMaxLevels = 64;
@@ -59,13 +55,16 @@ class RouteOverlay : public Velmor::CMapOverlay {
   std::vector<tagLonLat> points_;
 };
 
-// The scale (metres per pixel) at which the box fills the view, a little room kept.
-double FitScale(const tagLonLat& min, const tagLonLat& max, int width, int height) {
-  double midLat = (min.lat + max.lat) / 2;
-  double widthMetres = (max.lon - min.lon) * kMetresPerDegree * std::cos(midLat * M_PI / 180);
-  double heightMetres = (max.lat - min.lat) * kMetresPerDegree;
-  double scale = std::fmax(widthMetres / width, heightMetres / height) * kFitMargin;
-  return std::fmin(kMaxScale, std::fmax(kMinScale, scale));
+// The scale of each draw level of the created image, level 0 first.
+std::vector<double> ScalesOf(Velmor::CMapService& service) {
+  std::vector<double> scales;
+  for (int level = 0; level < kMaxLevels; ++level) {
+    double scale = service.GetScaleByLevel(level);
+    // Past the last level the service gives the last level's scale again.
+    if (scale < 0 || (!scales.empty() && scale == scales.back())) break;
+    scales.push_back(scale);
+  }
+  return scales;
 }
 
 }  // namespace
@@ -75,17 +74,10 @@ MapRenderer::MapRenderer(const DataSet& data) : data_(data) {}
 std::vector<double> MapRenderer::LevelScales() {
   MemoryDC dc(1, 1, 16);
   Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
-  if (dc.Get() == nullptr || !service.Create(data_.ConfigFile().c_str(), "day", dc.Get())) {
+  if (dc.Get() == nullptr || !service.Create(data_.ConfigFile().c_str(), "" /* the configured style */, dc.Get())) {
     throw JobError("the map service cannot create a map image from " + data_.ConfigFile());
   }
-  std::vector<double> scales;
-  for (int level = 0; level < kMaxLevels; ++level) {
-    double scale = service.GetScaleByLevel(level);
-    // Past the last level the service gives the last level's scale again.
-    if (scale < 0 || (!scales.empty() && scale == scales.back())) break;
-    scales.push_back(scale);
-  }
-  return scales;
+  return ScalesOf(service);
 }
 
 RenderResult MapRenderer::Render(const ViewRequest& request) {
@@ -104,36 +96,40 @@ RenderResult MapRenderer::Render(const ViewRequest& request) {
   service.SetSize(static_cast<unsigned short>(request.width),
                   static_cast<unsigned short>(request.height), 0, 0);
 
-  tagLonLat min{0, 0}, max{0, 0};
-  double scale = 0;
+  // Turned first, so that a fitted frame fits the turned view.
+  if (request.rotation != 0) service.SetRotation(request.rotation);
   switch (request.frame) {
     case ViewRequest::Frame::kCenter:
-      service.SetCenter(request.center);
-      scale = kDefaultCenterScale;
+      if (!service.SetCenter(request.center)) throw JobError("the map service refused the centre");
+      service.SetScale(kDefaultCenterScale);
       break;
     case ViewRequest::Frame::kArea: {
       Queries queries(data_);
       std::uint32_t code = queries.FindArea(request.area);
-      if (center.GetRoam().GetAdaBound(code, min, max) <= 0) {
-        throw JobError("area '" + request.area + "' has no bounds");
+      if (!service.RescaleAndTranslateToFit(code, kFitMarginArea, kFitSetsScale)) {
+        throw JobError("area '" + request.area + "' has no bounds to show");
       }
-      service.SetCenter((min.lon + max.lon) / 2, (min.lat + max.lat) / 2);
-      scale = FitScale(min, max, request.width, request.height);
       break;
     }
-    case ViewRequest::Frame::kFit:
-      if (center.GetMapFile().GetBound(min, max) <= 0) throw JobError("the data set has no bounds");
-      service.SetCenter((min.lon + max.lon) / 2, (min.lat + max.lat) / 2);
-      scale = FitScale(min, max, request.width, request.height);
+    case ViewRequest::Frame::kFit: {
+      tagLonLat min{0, 0}, max{0, 0};
+      if (center.GetMapFile().GetBound(min, max) <= 0 ||
+          !service.RescaleAndTranslateToFit(min.lon, min.lat, max.lon, max.lat,
+                                            kFitMarginPixels, kFitSetsScale)) {
+        throw JobError("the data set has no bounds to show");
+      }
       break;
+    }
   }
   if (request.level >= 0) {
-    scale = service.GetScaleByLevel(request.level);
-    if (scale < 0) throw JobError("the map has no draw levels");
+    std::vector<double> scales = ScalesOf(service);
+    if (static_cast<std::size_t>(request.level) >= scales.size()) {
+      throw UsageError("--level out of range: '" + std::to_string(request.level) + "' (0 to " +
+                       std::to_string(static_cast<long>(scales.size()) - 1) + ")");
+    }
+    service.SetScale(scales[static_cast<std::size_t>(request.level)]);
   }
-  if (request.scale > 0) scale = request.scale;
-  service.SetScale(scale);
-  if (request.rotation != 0) service.SetRotation(request.rotation);
+  if (request.scale > 0) service.SetScale(request.scale);
   if (request.threeD) service.Set3DMode(1);
 
   RouteOverlay route(service, request.route);
