@@ -175,6 +175,10 @@ TEST_F(MapDrawTest, ConfigurationLinesMeasureTheConfigurationStep) {
     EXPECT_GE(configKb, kMappedBytes >> 10);
   }
   if (mapped != nullptr) munmap(mapped, kMappedBytes);
+#else
+  // Windows reports its own memory figures; only the time is checked there.
+  static_cast<void>(kMappedBytes);
+  static_cast<void>(mapped);
 #endif
 }
 
