@@ -44,6 +44,7 @@ CREATE TABLE street_segment(
   first_number INTEGER NOT NULL,
   last_number INTEGER NOT NULL,
   parity INTEGER NOT NULL,
+  source INTEGER NOT NULL,
   geometry BLOB NOT NULL
 );
 CREATE INDEX street_segment_object ON street_segment(object, first_number);
@@ -105,10 +106,12 @@ const char SearchSchema::kSelectAddressAbove[] =
     "SELECT number, label, lon, lat FROM address WHERE object = ?1 AND number > ?2 "
     "AND (number - ?2) % 2 = 0 ORDER BY number LIMIT 1";
 const char SearchSchema::kSelectSegments[] =
-    "SELECT feature, first_number, last_number, parity, geometry FROM street_segment "
+    "SELECT feature, first_number, last_number, parity, source, geometry FROM street_segment "
     "WHERE object = ?1 ORDER BY first_number, id";
 const char SearchSchema::kSelectFeatureGeometry[] =
     "SELECT geometry, kind FROM feature WHERE id = ?1";
+const char SearchSchema::kSelectObject[] =
+    "SELECT " QX_OBJECT_COLUMNS " FROM search_object o WHERE o.id = ?1";
 const char SearchSchema::kSelectStreetFeatures[] =
     "SELECT feature FROM street_feature WHERE object = ?1";
 
@@ -121,7 +124,7 @@ bool SearchSchema::Check(Database& db, std::string& error) {
       "SELECT rowid FROM search_fts LIMIT 0",
       "SELECT length, word FROM search_word LIMIT 0",
       "SELECT object, feature FROM street_feature LIMIT 0",
-      "SELECT object, feature, first_number, last_number, parity, geometry "
+      "SELECT object, feature, first_number, last_number, parity, source, geometry "
       "FROM street_segment LIMIT 0",
       "SELECT object, number, label, lon, lat, feature FROM address LIMIT 0",
       "SELECT object_a, object_b, lon, lat FROM crossing LIMIT 0",

@@ -22,6 +22,13 @@ enum SearchType : int {
 };
 constexpr int kSearchTypeLast = kSearchArea;
 
+// street_segment.parity and street_segment.source.
+enum SegmentParity : int { kParityAll = 0, kParityOdd = 1, kParityEven = 2 };
+enum SegmentSource : int {
+  kSegmentInterpolation = 1,  // an addr:interpolation way: the line runs along the houses
+  kSegmentStreet = 2,         // address points along a street: the line is the street's
+};
+
 // search_object.id is given in order of falling importance, so that the full-text index,
 // which yields its hits in rowid order, yields the most important ones first.
 class SearchSchema {
@@ -61,7 +68,9 @@ class SearchSchema {
   // ?1 object, ?2 number: the nearest lower (then higher) numbered address points.
   static const char kSelectAddressBelow[];
   static const char kSelectAddressAbove[];
-  // ?1 object: its segments: feature, first, last, parity, geometry.
+  // ?1 object id: that object.
+  static const char kSelectObject[];
+  // ?1 object: its segments: feature, first, last, parity, source, geometry.
   static const char kSelectSegments[];
   // ?1 feature: its geometry.
   static const char kSelectFeatureGeometry[];
