@@ -16,16 +16,20 @@ namespace {
   "a.code, a.parent, a.level, a.name, a.label_lon, a.label_lat, a.min_lon, a.min_lat, " \
   "a.max_lon, a.max_lat, a.rings"
 
+// Overlapping areas of one level (a union of countries beside the countries) are tried
+// smallest first, so that a position finds the most particular area.
+#define QX_AREA_BOX_SIZE "(a.max_lon - a.min_lon) * (a.max_lat - a.min_lat)"
+
 const char kInfoSql[] = "SELECT " QX_AREA_COLUMNS " FROM area AS a WHERE a.code = ?1";
 const char kChildrenSql[] = "SELECT code FROM area WHERE parent = ?1 ORDER BY name, code";
 const char kChildCandidatesSql[] =
     "SELECT " QX_AREA_COLUMNS " FROM area AS a WHERE a.parent = ?1 AND a.min_lon <= ?2 AND "
-    "a.max_lon >= ?2 AND a.min_lat <= ?3 AND a.max_lat >= ?3 ORDER BY a.code";
+    "a.max_lon >= ?2 AND a.min_lat <= ?3 AND a.max_lat >= ?3 ORDER BY " QX_AREA_BOX_SIZE ", a.code";
 // Areas whose bounds hold a box, deepest first.
 const char kHoldingSql[] =
     "SELECT " QX_AREA_COLUMNS " FROM area_box AS b CROSS JOIN area AS a ON a.code = b.code "
     "WHERE b.min_lon <= ?1 AND b.max_lon >= ?2 AND b.min_lat <= ?3 AND b.max_lat >= ?4 "
-    "ORDER BY a.level DESC, a.code";
+    "ORDER BY a.level DESC, " QX_AREA_BOX_SIZE ", a.code";
 const char kInRectSql[] =
     "SELECT " QX_AREA_COLUMNS " FROM area_box AS b CROSS JOIN area AS a ON a.code = b.code "
     "WHERE b.max_lon >= ?1 AND b.min_lon <= ?2 AND b.max_lat >= ?3 AND b.min_lat <= ?4 "

@@ -1,0 +1,118 @@
+// Map files that the engine must refuse: each fails with its own negative result, and the
+// files already open go on working.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MapData/CDORVCenter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Results of XelFilesOpen for files it refuses (docs/host-engine.md, "XEL_Files").
+constexpr int kCannotOpen = -2;
+constexpr int kNotMapFile = -3;
+constexpr int kUnknownVersion = -4;
+constexpr int kCorrupt = -5;
+
+// Offsets in an SQLite database header of its two user fields.
+constexpr std::size_t kUserVersionOffset = 60;
+constexpr std::size_t kApplicationIdOffset = 68;
+
+std::string MapPath(const char* name) {
+  const char* dir = std::getenv("QX_TEST_MAPS");
+  return std::string(dir != nullptr ? dir : "") + "/" + name;
+}
+
+std::vector<char> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& path, const std::vector<char>& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void PutBigEndian(std::vector<char>& bytes, std::size_t offset, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+int CountFeatures(Velmor::CMapReader& reader) {
+  char name[256], category[256], ref[256];
+  _XEL_FEATURE_ID id{};
+  tagLonLat* points = nullptr;
+  int count = 0;
+  reader.Reset();
+  while (reader.NextFeature(name, category, ref, id, points) > 0) ++count;
+  return count;
+}
+
+class HostCorruptMap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("qx-corrupt-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    good_ = ReadAll(MapPath("west-oakland.qxm"));
+    ASSERT_GT(good_.size(), 4096u);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+  std::vector<char> good_;
+};
+
+TEST_F(HostCorruptMap, RefusedFilesFailCleanlyAndLeaveTheSetWorking) {
+  struct Case {
+    const char* what;
+    int expected;
+    std::vector<char> (*make)(std::vector<char>);
+  };
+  const Case cases[] = {
+      {"missing file", kCannotOpen, nullptr},
+      {"truncated copy", kCorrupt,
+       [](std::vector<char> b) { b.resize(b.size() / 2); return b; }},
+      {"random bytes", kNotMapFile,
+       [](std::vector<char> b) {
+         std::mt19937 random(7);
+         for (char& c : b) c = static_cast<char>(random());
+         return b;
+       }},
+      {"empty file", kNotMapFile, [](std::vector<char>) { return std::vector<char>(); }},
+      {"plain SQLite database", kNotMapFile,
+       [](std::vector<char> b) { PutBigEndian(b, kApplicationIdOffset, 0); return b; }},
+      {"unknown format version", kUnknownVersion,
+       [](std::vector<char> b) { PutBigEndian(b, kUserVersionOffset, 99); return b; }},
+  };
+
+  Velmor::CMapFiles files;
+  ASSERT_EQ(files.Create(), 1);
+  const int good = files.OpenFile(MapPath("west-oakland.qxm").c_str(), 1);
+  ASSERT_GT(good, 0);
+  Velmor::CMapReader reader;
+  ASSERT_EQ(reader.Create(files), 1);
+  const int features = CountFeatures(reader);
+  ASSERT_GT(features, 0);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path bad = dir_ / "bad.qxm";
+    fs::remove(bad);
+    if (c.make != nullptr) WriteAll(bad, c.make(good_));
+    EXPECT_EQ(files.OpenFile(bad.c_str(), 1), c.expected);
+    EXPECT_EQ(CountFeatures(reader), features);
+  }
+  // The set still takes good files after every refusal.
+  EXPECT_GT(files.OpenFile(MapPath("west-oakland.qxm").c_str(), 1), good);
+  EXPECT_EQ(CountFeatures(reader), 2 * features);
+}
+
+}  // namespace
