@@ -208,16 +208,18 @@ class Pass {
 };
 
 bool Pass::LoadAreas() {
-  std::unordered_map<std::int64_t, std::int64_t> boundaryFeature;
+  // A boundary's feature: the same OpenStreetMap id and name (ways and relations share
+  // ids, so the id alone could name another boundary).
+  std::map<std::pair<std::int64_t, std::string>, std::int64_t> boundaryFeature;
   int boundaryCategory = static_cast<int>(
       db_.QueryInt("SELECT code FROM category WHERE name = 'boundary.administrative'", 0));
   Statement features;
   if (!Prepare(features,
-               "SELECT f.osm_id, f.id FROM feature f JOIN category c ON c.code = f.category "
+               "SELECT f.osm_id, f.name, f.id FROM feature f JOIN category c ON c.code = f.category "
                "WHERE c.name = 'boundary.administrative' ORDER BY f.id DESC")) {
     return false;
   }
-  while (features.Step()) boundaryFeature[features.Int(0)] = features.Int(1);
+  while (features.Step()) boundaryFeature[{features.Int(0), features.Text(1)}] = features.Int(2);
   Statement s;
   if (!Prepare(s, "SELECT code, level, name, folded, label_lon, label_lat, min_lon, min_lat, "
                   "max_lon, max_lat, rings, osm_id FROM area")) {
@@ -239,7 +241,7 @@ bool Pass::LoadAreas() {
     area.name = s.Text(2);
     area.folded = TextFold::Fold(area.name.c_str());
     if (area.folded.empty()) continue;
-    auto f = boundaryFeature.find(s.Int(11));
+    auto f = boundaryFeature.find({s.Int(11), area.name});
     area.feature = f != boundaryFeature.end() ? f->second : 0;
     int level = static_cast<int>(s.Int(1));
     area.importance = (kAreaImportanceBase + std::max(0, 12 - level)) * kPriorityRange;

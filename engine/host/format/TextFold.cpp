@@ -946,15 +946,12 @@ bool NextCodePoint(const unsigned char*& p, const unsigned char* end, char32_t& 
   return true;
 }
 
-// Marks that only join or part words: apostrophes vanish ("Mary's" is "marys"),
-// combining diacritics vanish with them.
-bool IsDropped(char32_t c) {
-  return c == '\'' || c == 0x2019 || c == 0x02BC || (c >= 0x0300 && c <= 0x036F);
-}
+// Combining diacritics vanish; the letter before them stays.
+bool IsDropped(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
 
 // Punctuation, symbols and blanks outside ASCII that break words.
 bool IsBreak(char32_t c) {
-  return (c >= 0x80 && c <= 0xBF) || (c >= 0x2000 && c <= 0x206F) ||
+  return c == 0x02BC || (c >= 0x80 && c <= 0xBF) || (c >= 0x2000 && c <= 0x206F) ||
          (c >= 0x2190 && c <= 0x23FF) || (c >= 0x3000 && c <= 0x303F) || c == 0xFEFF ||
          (c >= 0xFF01 && c <= 0xFF0F);
 }
