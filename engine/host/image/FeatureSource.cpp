@@ -1,0 +1,130 @@
+// Reading the features in view: one R*Tree query per open file, bound to the view's
+// bounds in the file's fixed point.
+#include "FeatureSource.h"
+
+#include "MapFile.h"
+#include "Statement.h"
+
+namespace QxHost {
+namespace {
+
+constexpr const char* kFeaturesInBox =
+    "SELECT f.id, f.kind, f.category, f.priority, f.flags, f.layer, f.name, f.ref, "
+    "f.geometry, b.min_lon, b.max_lon, b.min_lat, b.max_lat "
+    "FROM feature_box AS b JOIN feature AS f ON f.id = b.id "
+    "WHERE b.max_lon >= ?1 AND b.min_lon <= ?2 AND b.max_lat >= ?3 AND b.min_lat <= ?4 "
+    "AND f.priority >= ?5";
+constexpr const char* kFeatureBox =
+    "SELECT min_lon, max_lon, min_lat, max_lat FROM feature_box WHERE id = ?1";
+constexpr const char* kCategories = "SELECT code, name FROM category";
+// Category codes beyond this are not kept in the lookup table (a damaged file).
+constexpr std::int64_t kMaxCategoryCode = 65535;
+
+}  // namespace
+
+struct FeatureSource::FileStatements {
+  int number = 0;
+  Statement features;
+  Statement box;
+  std::vector<std::string> categories;
+};
+
+FeatureSource::FeatureSource() = default;
+FeatureSource::~FeatureSource() = default;
+
+void FeatureSource::Sync(FileSet& files) {
+  if (set_ == &files && setGeneration_ == files.Generation()) return;
+  files_.clear();
+  for (const std::unique_ptr<MapFile>& file : files.Files()) {
+    auto statements = std::make_unique<FileStatements>();
+    statements->number = file->Number();
+    sqlite3* db = file->Db().Handle();
+    if (!statements->features.Prepare(db, kFeaturesInBox) ||
+        !statements->box.Prepare(db, kFeatureBox)) {
+      continue;  // a file without the tables draws nothing
+    }
+    Statement names;
+    if (names.Prepare(db, kCategories)) {
+      while (names.Step()) {
+        const std::int64_t code = names.Int(0);
+        if (code < 0 || code > kMaxCategoryCode) continue;
+        if (statements->categories.size() <= static_cast<std::size_t>(code)) {
+          statements->categories.resize(static_cast<std::size_t>(code) + 1);
+        }
+        statements->categories[static_cast<std::size_t>(code)] = names.Text(1);
+      }
+    }
+    files_.push_back(std::move(statements));
+  }
+  set_ = &files;
+  setGeneration_ = files.Generation();
+  ++generation_;
+}
+
+FeatureSource::FileStatements* FeatureSource::For(int file) {
+  for (const auto& statements : files_) {
+    if (statements->number == file) return statements.get();
+  }
+  return nullptr;
+}
+
+void FeatureSource::Query(FileSet& files, const FixedBounds& rect, int minPriority,
+                          const Filter& filter, const Visit& visit) {
+  Sync(files);
+  for (const auto& statements : files_) {
+    Statement& q = statements->features;
+    q.Reset();
+    q.BindInt(1, rect.minLon);
+    q.BindInt(2, rect.maxLon);
+    q.BindInt(3, rect.minLat);
+    q.BindInt(4, rect.maxLat);
+    q.BindInt(5, minPriority);
+    DrawFeature f;
+    f.file = statements->number;
+    while (q.Step()) {
+      f.id = q.Int(0);
+      f.kind = static_cast<int>(q.Int(1));
+      f.category = static_cast<int>(q.Int(2));
+      f.priority = static_cast<int>(q.Int(3));
+      f.flags = static_cast<int>(q.Int(4));
+      f.layer = static_cast<int>(q.Int(5));
+      f.box.minLon = static_cast<std::int32_t>(q.Int(9));
+      f.box.maxLon = static_cast<std::int32_t>(q.Int(10));
+      f.box.minLat = static_cast<std::int32_t>(q.Int(11));
+      f.box.maxLat = static_cast<std::int32_t>(q.Int(12));
+      f.name.assign(q.Text(6), q.TextSize(6));
+      f.ref.assign(q.Text(7), q.TextSize(7));
+      if (filter && !filter(f)) continue;
+      if (!GeometryCodec::Decode(q.Blob(8), q.BlobSize(8), geometry_)) continue;
+      visit(f, geometry_);
+    }
+    q.Reset();
+  }
+}
+
+const std::vector<std::string>& FeatureSource::Categories(FileSet& files, int file) {
+  static const std::vector<std::string> kNone;
+  Sync(files);
+  FileStatements* statements = For(file);
+  return statements != nullptr ? statements->categories : kNone;
+}
+
+bool FeatureSource::FeatureBounds(FileSet& files, int file, std::int64_t id, FixedBounds& out) {
+  Sync(files);
+  FileStatements* statements = For(file);
+  if (statements == nullptr) return false;
+  Statement& q = statements->box;
+  q.Reset();
+  q.BindInt(1, id);
+  const bool found = q.Step();
+  if (found) {
+    out.minLon = static_cast<std::int32_t>(q.Int(0));
+    out.maxLon = static_cast<std::int32_t>(q.Int(1));
+    out.minLat = static_cast<std::int32_t>(q.Int(2));
+    out.maxLat = static_cast<std::int32_t>(q.Int(3));
+  }
+  q.Reset();
+  return found;
+}
+
+}  // namespace QxHost

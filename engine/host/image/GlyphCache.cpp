@@ -1,0 +1,84 @@
+// Text shaping with Pango on a scratch Cairo context; outlines kept per font, size and
+// text until the cache grows too large.
+#include "GlyphCache.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace QxHost {
+namespace {
+
+// A map shows a few hundred distinct texts; beyond this many the cache starts afresh.
+constexpr std::size_t kMaxShapes = 8192;
+
+}  // namespace
+
+GlyphCache::~GlyphCache() {
+  Clear();
+  if (layout_ != nullptr) g_object_unref(layout_);
+  if (pango_ != nullptr) g_object_unref(pango_);
+  if (context_ != nullptr) cairo_destroy(context_);
+  if (scratch_ != nullptr) cairo_surface_destroy(scratch_);
+}
+
+void GlyphCache::Clear() {
+  for (auto& entry : shapes_) cairo_path_destroy(entry.second.path);
+  shapes_.clear();
+}
+
+bool GlyphCache::Prepare() {
+  if (layout_ != nullptr) return true;
+  // An unbounded surface: Pango leaves out glyphs that fall outside a bounded target.
+  scratch_ = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
+  context_ = cairo_create(scratch_);
+  if (cairo_status(context_) != CAIRO_STATUS_SUCCESS) return false;
+  pango_ = pango_cairo_create_context(context_);
+  if (pango_ == nullptr) return false;
+  // Outlines are drawn turned and moved: lay them out without hinting to the pixel grid.
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(pango_, options);
+  cairo_font_options_destroy(options);
+  layout_ = pango_layout_new(pango_);
+  return layout_ != nullptr;
+}
+
+const TextShape* GlyphCache::Get(const std::string& font, double size, bool bold,
+                                 const std::string& text) {
+  if (text.empty() || !(size > 0.0) || size > 500.0) return nullptr;
+  char prefix[64];
+  std::snprintf(prefix, sizeof prefix, "%.2f|%d|", size, bold ? 1 : 0);
+  std::string key = prefix + font + '|' + text;
+  auto found = shapes_.find(key);
+  if (found != shapes_.end()) return &found->second;
+  if (!Prepare()) return nullptr;
+  if (shapes_.size() >= kMaxShapes) Clear();
+
+  PangoFontDescription* description = pango_font_description_from_string(font.c_str());
+  pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
+  pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(layout_, description);
+  pango_font_description_free(description);
+  pango_layout_set_text(layout_, text.c_str(), static_cast<int>(text.size()));
+  PangoRectangle logical;
+  pango_layout_get_extents(layout_, nullptr, &logical);
+
+  cairo_new_path(context_);
+  cairo_move_to(context_, -logical.x / static_cast<double>(PANGO_SCALE),
+                -logical.y / static_cast<double>(PANGO_SCALE));
+  pango_cairo_layout_path(context_, layout_);
+  TextShape shape;
+  shape.path = cairo_copy_path(context_);
+  cairo_new_path(context_);
+  if (shape.path == nullptr || shape.path->status != CAIRO_STATUS_SUCCESS) {
+    if (shape.path != nullptr) cairo_path_destroy(shape.path);
+    return nullptr;
+  }
+  shape.width = logical.width / static_cast<double>(PANGO_SCALE);
+  shape.height = logical.height / static_cast<double>(PANGO_SCALE);
+  auto inserted = shapes_.emplace(std::move(key), shape);
+  return &inserted.first->second;
+}
+
+}  // namespace QxHost

@@ -1,0 +1,46 @@
+// Label texts laid out once: Pango shapes a text in the label font (so that ß, Ü, É and
+// every other script come out right) and its glyph outlines are kept as a Cairo path,
+// which each later drawing of the same text only fills and strokes.
+#ifndef QX_HOST_GLYPH_CACHE_H
+#define QX_HOST_GLYPH_CACHE_H
+
+#include <string>
+#include <unordered_map>
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+namespace QxHost {
+
+// The outline of one laid-out text, with its top left corner at (0, 0).
+struct TextShape {
+  cairo_path_t* path = nullptr;
+  double width = 0.0;   // logical extents, pixels
+  double height = 0.0;
+};
+
+class GlyphCache {
+ public:
+  GlyphCache() = default;
+  ~GlyphCache();
+  GlyphCache(const GlyphCache&) = delete;
+  GlyphCache& operator=(const GlyphCache&) = delete;
+
+  // The shape of `text` in the font family `font` at `size` pixels; null for an empty
+  // text or when Pango cannot lay it out.
+  const TextShape* Get(const std::string& font, double size, bool bold, const std::string& text);
+  void Clear();
+
+ private:
+  bool Prepare();
+
+  cairo_surface_t* scratch_ = nullptr;
+  cairo_t* context_ = nullptr;
+  PangoContext* pango_ = nullptr;
+  PangoLayout* layout_ = nullptr;
+  std::unordered_map<std::string, TextShape> shapes_;
+};
+
+}  // namespace QxHost
+
+#endif  // QX_HOST_GLYPH_CACHE_H

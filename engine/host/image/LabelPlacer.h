@@ -1,0 +1,41 @@
+// Where labels may go: the boxes of the labels placed so far in one drawing, so that no
+// two overlap and none leaves the image, up to a number of labels.
+#ifndef QX_HOST_LABEL_PLACER_H
+#define QX_HOST_LABEL_PLACER_H
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace QxHost {
+
+// An axis-parallel box in image pixels; for a turned label, the box around it.
+struct LabelBox {
+  double x0 = 0.0;
+  double y0 = 0.0;
+  double x1 = 0.0;
+  double y1 = 0.0;
+};
+
+class LabelPlacer {
+ public:
+  // Starts a drawing of width x height pixels with room for `maxLabels` labels.
+  void Reset(int width, int height, int maxLabels);
+  bool Full() const { return static_cast<int>(placed_.size()) >= maxLabels_; }
+  // True when the box lies within the image and meets no placed label; `text` is not
+  // placed again within `spacing` pixels of an earlier label of the same text.
+  bool Fits(const LabelBox& box, const std::string& text, double spacing) const;
+  void Place(const LabelBox& box, const std::string& text);
+  const std::vector<LabelBox>& Placed() const { return placed_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  int maxLabels_ = 0;
+  std::vector<LabelBox> placed_;
+  std::unordered_map<std::string, std::vector<LabelBox>> byText_;
+};
+
+}  // namespace QxHost
+
+#endif  // QX_HOST_LABEL_PLACER_H

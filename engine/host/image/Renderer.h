@@ -1,0 +1,127 @@
+// Draws a map image: the features in view from the open map files, layer by layer in the
+// order of a printed map (areas, lines with casings under fills and bridges over, points,
+// labels), the administrative areas in their colours and the application's overlay.
+#ifndef QX_HOST_RENDERER_H
+#define QX_HOST_RENDERER_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AreaTree.h"
+#include "Camera.h"
+#include "FeatureId.h"
+#include "FeatureSource.h"
+#include "GlyphCache.h"
+#include "LabelPlacer.h"
+#include "MapData/XEL_Types.h"
+#include "Style.h"
+#include "Surface.h"
+
+namespace QxHost {
+
+// Bits of the drawing option of XelImageDrawMap.
+constexpr unsigned kDrawNoLabels = 1;   // a quick drawing, for instance while panning
+constexpr unsigned kDrawNoOverlay = 2;  // leave out the application's overlay
+
+// The layers the application has switched on (SetDrawPoint, ...).
+struct DrawSwitches {
+  bool points = true;
+  bool lines = true;
+  bool areas = true;
+  bool light = true;
+  bool ada = true;
+};
+
+struct RenderRequest {
+  const Camera* camera = nullptr;
+  const Style* style = nullptr;
+  FileSet* files = nullptr;
+  AreaTree* areas = nullptr;  // null: no administrative areas
+  DrawSwitches switches;
+  int maxLabels = 0;
+  unsigned option = 0;
+  XEL_OVERLAY_CALLBACK overlay = nullptr;
+  void* overlayParam = nullptr;
+};
+
+// A feature found under a point of the image, by its distance in pixels.
+struct PickedFeature {
+  FeatureRef ref;
+  double distance = 0.0;
+  int kind = 0;
+  int priority = 0;
+};
+
+class Renderer {
+ public:
+  void Draw(Surface& surface, const RenderRequest& request);
+  // The boxes of the labels of the last drawing.
+  const std::vector<LabelBox>& Labels() const { return placer_.Placed(); }
+  // The features that the view draws within `radius` pixels of the point, nearest first
+  // (at equal distance points before lines before areas); at most `capacity`.
+  void Nearest(const RenderRequest& request, const PixelPoint& point, double radius,
+               std::size_t capacity, std::vector<PickedFeature>& out);
+
+  // A line through geographic positions, drawn onto the image as it is: width in pixels,
+  // style 0 solid, 1 dashed, 2 dotted. False when nothing could be drawn.
+  static bool DrawPolyline(Surface& surface, const Camera& camera, const tagLonLat* points,
+                           int count, double width, const Color& color, int style);
+  // A filled polygon with an outline of `width` pixels (0: none).
+  static bool DrawPolygon(Surface& surface, const Camera& camera, const tagLonLat* points,
+                          int count, double width, const Color& fill, const Color& outline);
+
+  FeatureSource& Source() { return source_; }
+
+ private:
+  struct Item {
+    int style;
+    int kind;
+    int priority;
+    int flags;
+    int layer;
+    int file;
+    std::int64_t id;
+    std::uint32_t pointFirst;
+    std::uint32_t ringFirst;
+    std::uint32_t ringCount;
+    std::uint32_t text;  // index into texts_, or kNoText
+  };
+  static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
+
+  void Collect(const RenderRequest& request, const FixedBounds& rect, bool forPicking);
+  const std::vector<int>& StylesOf(const RenderRequest& request, int file);
+  void DrawAreas(cairo_t* cr, const RenderRequest& request);
+  void DrawLines(cairo_t* cr, const RenderRequest& request);
+  void DrawPoints(cairo_t* cr, const RenderRequest& request);
+  void DrawAda(cairo_t* cr, const RenderRequest& request, const FixedBounds& rect, bool fills);
+  void DrawLabels(cairo_t* cr, const RenderRequest& request, const LevelSettings& level);
+  void AppendItemRings(cairo_t* cr, const Camera& camera, const Item& item);
+
+  FeatureSource source_;
+  GlyphCache glyphs_;
+  LabelPlacer placer_;
+  std::vector<Item> items_;
+  std::vector<GroundPoint> points_;
+  std::vector<std::uint32_t> rings_;
+  std::vector<std::string> texts_;
+  std::vector<std::uint32_t> order_;
+  std::vector<AreaShape> adaShapes_;
+  // Category code to style entry per file, for the style and source generation below.
+  std::vector<std::vector<int>> styleOfCode_;
+  const Style* stylesFor_ = nullptr;
+  std::uint64_t stylesGeneration_ = 0;
+  std::uint64_t styleSerial_ = 0;
+  LevelSettings level_;
+  double scale_ = 1.0;
+
+ public:
+  // Must change whenever the style behind RenderRequest::style changes.
+  void StyleChanged() { ++styleSerial_; }
+ private:
+  std::uint64_t stylesSerial_ = ~0ull;
+};
+
+}  // namespace QxHost
+
+#endif  // QX_HOST_RENDERER_H

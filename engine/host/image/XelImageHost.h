@@ -1,0 +1,17 @@
+// Functions of the host engine's XEL_Image beyond those of the device's engine, for
+// tools and tests that look into a drawing.
+#ifndef QX_HOST_XEL_IMAGE_HOST_H
+#define QX_HOST_XEL_IMAGE_HOST_H
+
+#include "MapData/XEL_Types.h"
+
+// The boxes (image pixels, right and bottom exclusive) of the labels placed by the last
+// drawing: writes at most `capacity` of them and returns how many there are; -1 for a
+// null image, or for a null array with a capacity above 0.
+int XelHostImageLabelBoxes(XEL_IMAGE image, RECT* boxes, int capacity);
+
+// Writes the image's pixels as last drawn to a PNG file (under a temporary name renamed
+// at the end); 1 on success, 0 on failure.
+int XelHostImageWritePng(XEL_IMAGE image, const char* path);
+
+#endif  // QX_HOST_XEL_IMAGE_HOST_H
