@@ -19,8 +19,8 @@ TEST_MAPS = os.environ.get("QX_TEST_MAPS", "")
 WORK = os.environ.get("QXMAP_TEST_WORK", "qxmap-test-work")
 VILLAGE = os.path.join(TEST_MAPS, "village.qxm")
 
-# West Oakland, at the crossing of 7th Street and Wood Street, and the village's bounds.
-OAKLAND = "-122.2925,37.8048"
+# The middle of West Oakland, and the village's bounds.
+OAKLAND = "-122.3015,37.8085"
 VILLAGE_RECT = "10.0680,48.1350,10.0710,48.1370"
 
 
@@ -104,34 +104,50 @@ class SubcommandsOnSampleData(unittest.TestCase):
 
     def test_search_modes(self):
         cases = [
-            (["search", "Haydnstraße"], "Haydnstraße", 10.0695, 48.1361),
-            (["search", "--fuzzy", "Wilow Stret"], "Willow Street", -122.2930, 37.8050),
-            (["search", "--prefix", "Goethe"], "Goethestraße", 10.0695, 48.1361),
-            (["search", "--list", "street", "--rect", VILLAGE_RECT, "Beethoven"],
-             "Beethovenstraße", 10.0695, 48.1361),
+            (["search", "Haydnstraße"], "Haydnstraße", 10.0701, 48.1356),
+            (["search", "--fuzzy", "Wilow Stret"], "Willow Street", -122.2981, 37.8107),
+            (["search", "--fuzzy", "goethestrasse"], "Goethestraße", 10.0707, 48.1356),
+            (["search", "--prefix", "Richard-Wag"], "Richard-Wagner-Straße", 10.0707, 48.1361),
+            (["search", "--list", "street", "--rect", VILLAGE_RECT, "haydn"],
+             "Haydnstraße", 10.0701, 48.1356),
+            (["search", "--area", "West-Oakland", "Wood Street"], "Wood Street",
+             -122.3002, 37.8103),
         ]
         for args, name, lon, lat in cases:
             with self.subTest(args=args):
                 row, _ = self.first(*args)
                 self.assertEqual(row[0], name)
-                self.assertNear(row, lon, lat, tolerance=0.01)
+                self.assertNear(row, lon, lat)
 
-    def test_search_limit(self):
-        _, rows = self.first("search", "--list", "street", "--limit", "2", "")
-        self.assertLessEqual(len(rows), 2)
+    def test_listing_in_name_order_and_limited(self):
+        _, rows = self.first("search", "--list", "street", "--limit", "3")
+        self.assertEqual([r[0] for r in rows], ["7th Street", "8th Street", "9th Street"])
+        _, rows = self.first("search", "--list", "street", "--rect", VILLAGE_RECT)
+        self.assertEqual([r[0] for r in rows],
+                         ["Goethestraße", "Haydnstraße", "Richard-Wagner-Straße"])
+
+    def test_scope_keeps_other_files_out(self):
+        status, _, err = run("search", "--area", "West-Oakland", "Haydnstraße")
+        self.assertEqual(status, 1, err)
 
     def test_crossings(self):
         row, _ = self.first("cross", "7th Street", "Wood Street")
-        self.assertNear(row, -122.2925, 37.8048, tolerance=0.003)
+        self.assertEqual(row[0], "Wood Street")
+        self.assertNear(row, -122.3023, 37.8071)
         _, rows = self.first("cross", "7th Street")
         self.assertIn("Wood Street", [r[0] for r in rows])
 
     def test_house_number_and_ranges(self):
         row, _ = self.first("number", "Haydnstraße", "5")
-        self.assertNear(row, 10.0695, 48.1361, tolerance=0.003)
-        row, _ = self.first("ranges", "Haydnstraße")
-        self.assertEqual(row[0], "Haydnstraße")
-        self.assertLessEqual(int(row[1]), int(row[2]))
+        self.assertEqual(row[0], "Haydnstraße 5")
+        self.assertNear(row, 10.06947, 48.13568, tolerance=0.0002)
+        _, rows = self.first("ranges", "Haydnstraße")
+        self.assertEqual({r[0] for r in rows}, {"Haydnstraße"})
+        # The even and the odd side, each from its first to its last number.
+        self.assertEqual(sorted(r[3] for r in rows), ["even", "odd"])
+        for r in rows:
+            numbers = sorted((int(r[1]), int(r[2])))
+            self.assertEqual(numbers[0] % 2, 0 if r[3] == "even" else 1)
 
     def test_areas(self):
         status, out, err = run("areas")
@@ -142,10 +158,16 @@ class SubcommandsOnSampleData(unittest.TestCase):
         self.assertEqual(row[2], "2")  # a country's admin level
 
     def test_features_and_nearest(self):
-        row, rows = self.first("features", "--rect", VILLAGE_RECT, "--category", "highway.")
+        _, rows = self.first("features", "--rect", VILLAGE_RECT, "--category", "highway.")
         self.assertTrue(all(r[1].startswith("highway.") for r in rows), rows)
-        row, _ = self.first("nearest", OAKLAND, "--distance", "100")
-        self.assertTrue(row[0])
+        self.assertIn("Haydnstraße", [r[2] for r in rows])
+        self.assertIn("highway=residential", [a for r in rows for a in r[5:]])
+        _, rows = self.first("features", "--rect", VILLAGE_RECT, "--limit", "5")
+        self.assertEqual(len(rows), 5)
+        _, rows = self.first("nearest", OAKLAND, "--distance", "30")
+        buildings = [r for r in rows if r[1] == "building"]
+        self.assertTrue(buildings, rows)
+        self.assertNear(buildings[0][2:], -122.3015, 37.8085, tolerance=0.0005)
 
     def test_info(self):
         status, out, err = run("info")
@@ -328,9 +350,13 @@ class Render(unittest.TestCase):
         document = json.loads(out)
         self.assertEqual(document["output"], path)
         self.assertAlmostEqual(document["scale"], 3.0, places=3)
-        self.assertAlmostEqual(document["center"][0], -122.2925, places=4)
+        lon, lat = (float(v) for v in OAKLAND.split(","))
+        self.assertAlmostEqual(document["center"][0], lon, places=6)
+        self.assertAlmostEqual(document["center"][1], lat, places=6)
         west, south, east, north = document["bounds"]
-        self.assertTrue(west < -122.2925 < east and south < 37.8048 < north)
+        self.assertTrue(west < lon < east and south < lat < north)
+        # 800 pixels at 3 m per pixel, about 2.4 km across.
+        self.assertAlmostEqual((east - west) * 111320 * 0.79, 2400, delta=200)
 
     def test_no_temporary_left(self):
         self.render("clean.png", "--center", OAKLAND, "--size", "64x64")

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QX_Log4cpp.h>
+
+#include <cstdlib>
+
 #include "CliError.h"
 #include "SampleData.h"
 
@@ -14,12 +18,21 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kConfigName = "map.cfg";
+constexpr const char* kDiscardLog = "/dev/null";
 constexpr const char* kMapExtension = ".qxm";
 // The library copies the file list into a text of this many characters at most.
 constexpr std::size_t kMaxFileList = 512;
-// The second argument of the area object's configuration: the section of map.cfg that
-// configures it.
-constexpr const char* kRoamArg = "roam";
+// The second argument of the area object's configuration: its style, empty for the
+// configuration's default; the renderer switches it with the map's style.
+constexpr const char* kRoamArg = "";
+
+// Which step of opening failed: the first wrapper left without an engine object.
+std::string FailedStep(Velmor::CDORVCenter& center) {
+  if (static_cast<XEL_FILES>(center.GetMapFile()) == nullptr) return "the file set";
+  if (static_cast<XEL_READER>(center.GetMapReader()) == nullptr) return "the feature reader";
+  if (static_cast<XEL_ROAM>(center.GetRoam()) == nullptr) return "the area configuration";
+  return "the geocoder configuration";
+}
 
 std::vector<std::string> MapFilesIn(const fs::path& folder) {
   std::vector<std::string> names;
@@ -40,6 +53,10 @@ Velmor::CDORVCenter& DataSet::Center() const {
 }
 
 void DataSet::Open(const std::string& data) {
+  // The library logs the time and memory of each map image it creates: useful in a log
+  // file, noise among a tool's results and errors. QX_LOG4CPP_FILE names a file for them.
+  const char* logFile = std::getenv("QX_LOG4CPP_FILE");
+  if (logFile == nullptr || *logFile == '\0') log4cpp_SetFile(kDiscardLog);
   fs::path dataFolder;
   std::vector<std::string> names;
   std::error_code ec;
@@ -89,7 +106,8 @@ void DataSet::Open(const std::string& data) {
   Velmor::CDORVCenter& center = Center();
   center.Destroy();
   if (!center.Create(configFile_.c_str(), kRoamArg, folderText.c_str(), list.c_str())) {
-    throw JobError("cannot open data set " + label_ + " with " + configFile_);
+    throw JobError("cannot open data set " + label_ + ": the engine refused " +
+                   FailedStep(center) + " of " + configFile_);
   }
   tagLonLat first{0, 0}, second{0, 0};
   if (center.GetMapFile().GetBound(first, second) <= 0) {

@@ -19,6 +19,12 @@ constexpr unsigned char kFitSetsScale = 0;
 // GetScaleByLevel takes any level into the range of levels: more than this many levels
 // are never looked for.
 constexpr int kMaxLevels = 64;
+// The 3D camera: eye distance behind and above the centre in view heights, the field of
+// view in degrees and the picture row (percent from the top) where the centre appears.
+constexpr double kEyeBack = 0.9;
+constexpr double kEyeHeight = 0.55;
+constexpr double kFieldOfView = 50.0;
+constexpr long kCentreRowPercent = 60;
 // DrawToDC's last argument: draw the map as configured.
 constexpr unsigned short kDrawOption = 0;
 // The route's line: width in pixels and colour (COLORREF 0x00BBGGRR).
@@ -130,7 +136,15 @@ RenderResult MapRenderer::Render(const ViewRequest& request) {
     service.SetScale(scales[static_cast<std::size_t>(request.level)]);
   }
   if (request.scale > 0) service.SetScale(request.scale);
-  if (request.threeD) service.Set3DMode(1);
+  if (request.threeD) {
+    // The eye stands behind the bottom edge of the view and looks down at its centre,
+    // in ground pixels relative to the centre (x right, y down the picture, z up).
+    service.Set3DMode(1);
+    service.SetEyePosition(0, static_cast<long>(request.height * kEyeBack),
+                           static_cast<long>(request.height * kEyeHeight));
+    service.SetPerspective(kFieldOfView, 0 /* the engine's far limit */,
+                           kCentreRowPercent);
+  }
 
   RouteOverlay route(service, request.route);
   if (!request.route.empty()) service.SetOverlay(&route);

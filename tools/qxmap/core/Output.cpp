@@ -22,35 +22,35 @@ std::string FormatFeatureId(const _XEL_FEATURE_ID& id) {
   return text;
 }
 
-nlohmann::json ToJson(const tagLonLat& position) {
-  return nlohmann::json::array({position.lon, position.lat});
+Json ToJson(const tagLonLat& position) {
+  return Json::array({position.lon, position.lat});
 }
 
-nlohmann::json ToJson(const Place& place) {
-  nlohmann::json record = {{"name", place.name}, {"lon", place.position.lon},
+Json ToJson(const Place& place) {
+  Json record = {{"name", place.name}, {"lon", place.position.lon},
                            {"lat", place.position.lat}};
   if (!XelFeatureIdIsNone(place.id)) record["feature"] = FormatFeatureId(place.id);
   return record;
 }
 
-nlohmann::json ToJson(const NumberRange& range) {
+Json ToJson(const NumberRange& range) {
   return {{"first", range.first}, {"last", range.last}, {"parity", range.parity},
           {"feature", range.feature}};
 }
 
-nlohmann::json ToJson(const AreaNode& area) {
-  nlohmann::json record = {{"code", area.code},
+Json ToJson(const AreaNode& area) {
+  Json record = {{"code", area.code},
                            {"name", area.name},
                            {"level", area.level},
                            {"bounds", {area.min.lon, area.min.lat, area.max.lon, area.max.lat}}};
-  nlohmann::json children = nlohmann::json::array();
+  Json children = Json::array();
   for (const AreaNode& child : area.children) children.push_back(ToJson(child));
   record["children"] = std::move(children);
   return record;
 }
 
-nlohmann::json ToJson(const Feature& feature) {
-  nlohmann::json attributes = nlohmann::json::array();
+Json ToJson(const Feature& feature) {
+  Json attributes = Json::array();
   for (const Attribute& a : feature.attributes) {
     attributes.push_back({{"flags", a.flags}, {"name", a.name}, {"value", a.value}});
   }
@@ -64,7 +64,7 @@ nlohmann::json ToJson(const Feature& feature) {
           {"attributes", std::move(attributes)}};
 }
 
-nlohmann::json ToJson(const DataInfo& info) {
+Json ToJson(const DataInfo& info) {
   return {{"config", info.config},
           {"files", info.files},
           {"bounds", {info.min.lon, info.min.lat, info.max.lon, info.max.lat}},
@@ -74,10 +74,10 @@ nlohmann::json ToJson(const DataInfo& info) {
 }
 
 Output::Output(bool json, std::ostream& out)
-    : json_(json), out_(out), document_(nlohmann::json::object()),
-      results_(nlohmann::json::array()) {}
+    : json_(json), out_(out), document_(Json::object()),
+      results_(Json::array()) {}
 
-void Output::Result(const std::vector<std::string>& fields, nlohmann::json record) {
+void Output::Result(const std::vector<std::string>& fields, Json record) {
   if (json_) {
     results_.push_back(std::move(record));
     return;
@@ -94,11 +94,11 @@ void Output::Result(const std::vector<std::string>& fields, nlohmann::json recor
   out_ << '\n';
 }
 
-void Output::Record(nlohmann::json record) {
+void Output::Record(Json record) {
   if (json_) results_.push_back(std::move(record));
 }
 
-void Output::Set(const std::string& key, nlohmann::json value) {
+void Output::Set(const std::string& key, Json value) {
   if (json_) document_[key] = std::move(value);
 }
 
@@ -111,11 +111,11 @@ void Output::Finish(const std::string& command, bool listing) {
     out_.flush();
     return;
   }
-  nlohmann::json document = {{"command", command}};
+  Json document = {{"command", command}};
   document.update(document_);
   if (listing) document["results"] = results_;
   // Names come from the map data as UTF-8; a broken sequence is replaced, not fatal.
-  out_ << document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  out_ << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   out_.flush();
 }
 

@@ -13,30 +13,33 @@
 
 namespace QxMap {
 
+// JSON objects keep their keys in the order they were set: "command" first.
+using Json = nlohmann::ordered_json;
+
 // A coordinate as text: degrees with 7 decimals (about 1 cm), as the map files keep them.
 std::string FormatDegrees(double degrees);
 // The feature identifier as "FILE:ID" (map file number and feature id in that file).
 std::string FormatFeatureId(const _XEL_FEATURE_ID& id);
 
-nlohmann::json ToJson(const Place& place);
-nlohmann::json ToJson(const NumberRange& range);
-nlohmann::json ToJson(const AreaNode& area);
-nlohmann::json ToJson(const Feature& feature);
-nlohmann::json ToJson(const DataInfo& info);
+Json ToJson(const Place& place);
+Json ToJson(const NumberRange& range);
+Json ToJson(const AreaNode& area);
+Json ToJson(const Feature& feature);
+Json ToJson(const DataInfo& info);
 // [lon, lat]
-nlohmann::json ToJson(const tagLonLat& position);
+Json ToJson(const tagLonLat& position);
 
 class Output {
  public:
   Output(bool json, std::ostream& out);
 
-  bool Json() const { return json_; }
+  bool IsJson() const { return json_; }
   // One result: a line of tab-separated fields, or a record of the document's "results".
-  void Result(const std::vector<std::string>& fields, nlohmann::json record);
+  void Result(const std::vector<std::string>& fields, Json record);
   // A record of "results" in JSON mode only; for results printed with Line.
-  void Record(nlohmann::json record);
+  void Record(Json record);
   // A key of the JSON document's top level; nothing in line mode.
-  void Set(const std::string& key, nlohmann::json value);
+  void Set(const std::string& key, Json value);
   // A line of its own in line mode; nothing in JSON mode.
   void Line(const std::string& text);
   // Writes the JSON document: "command", the keys set and, for a listing, "results"
@@ -46,8 +49,8 @@ class Output {
  private:
   bool json_;
   std::ostream& out_;
-  nlohmann::json document_;
-  nlohmann::json results_;
+  Json document_;
+  Json results_;
 };
 
 }  // namespace QxMap

@@ -1,6 +1,7 @@
 // qxmap's queries through the reader, area and geocoder wrappers of the map data center.
 #include "Queries.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -21,11 +22,18 @@ constexpr int kMaxAttributes = 256;
 constexpr unsigned short kAreaLookupRoom = 64;
 constexpr unsigned short kChildRoom = 0xFFFF;
 constexpr unsigned long kRootAreaLocalCode = 1;
+// The box walked around a nearest search, a little larger than its circle, and the most
+// features walked for it.
+constexpr double kMetresPerDegree = 111319.49;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kBoxSlackMetres = 1.0;
+constexpr double kMinCosLat = 0.01;
+constexpr std::size_t kMaxWalk = 200000;
 constexpr std::size_t kMaxFileNumber = 255;
 // GetAdaID's last argument: 0 the whole name, 1 a prefix.
 constexpr int kAreaExactName = 0;
-// The search type that lists every type, and the geocoder's "any" filter text.
-constexpr char kAnyType = '\0';
+// The geocoder's leading character for every search type, and no category filter.
+constexpr char kAnyType = '*';
 constexpr const char* kNoFilter = "";
 
 std::uint32_t Code32(unsigned long code) { return static_cast<std::uint32_t>(code & 0xFFFFFFFFul); }
@@ -40,19 +48,45 @@ bool ParseAreaCode(const std::string& text, unsigned long& code) {
   return true;
 }
 
-// The search type named by --list: a number or one of the names below.
+// The geocoder's leading character of a search type named by --list.
 char SearchTypeOf(const std::string& name) {
-  static const char* const kNames[] = {"any", "place", "street", "poi", "other", "area"};
-  for (int i = 0; i < 6; ++i) {
-    if (name == kNames[i] || name == std::to_string(i)) return static_cast<char>(i);
+  static const struct {
+    const char* name;
+    char lead;
+  } kTypes[] = {{"any", '*'},   {"place", 'p'}, {"street", 's'},
+                {"poi", 'o'},   {"other", 'n'}, {"area", 'a'}};
+  for (const auto& type : kTypes) {
+    if (name == type.name) return type.lead;
   }
-  throw UsageError("unknown search type '" + name +
-                   "' (place, street, poi, other, area or 0 to 5)");
+  throw UsageError("unknown search type '" + name + "' (any, place, street, poi, other, area)");
 }
+
+// ASCII letters folded, the rest compared as they are: enough to narrow a listing.
+bool StartsWithFolded(const std::string& name, const std::string& prefix) {
+  if (prefix.size() > name.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (fold(name[i]) != fold(prefix[i])) return false;
+  }
+  return true;
+}
+
+// The whole world: searches without a scope look into every map file.
+constexpr tagLonLat kWorldMin{-180.0, -90.0};
+constexpr tagLonLat kWorldMax{180.0, 90.0};
 
 }  // namespace
 
 Queries::Queries(const DataSet& data) : data_(data) {}
+
+std::string Queries::NameOf(const _XEL_FEATURE_ID& id, const std::string& fallback) {
+  char value[kAttrValueRoom] = {0};
+  if (!XelFeatureIdIsNone(id) &&
+      data_.Center().GetMapReader().FeatureOneAttr(id, "name", value, 0) > 0) {
+    return value;
+  }
+  return fallback;
+}
 
 std::uint32_t Queries::FindArea(const std::string& area) {
   Velmor::CRoam& roam = data_.Center().GetRoam();
@@ -74,10 +108,12 @@ std::vector<Place> Queries::Search(SearchMode mode, const std::string& type,
                                    const std::string& text, const SearchScope& scope,
                                    std::size_t limit) {
   Velmor::CGeocoder& geo = data_.Center().GetGeocoder();
+  // An area scope looks into that area's map file; the others are rectangles.
   unsigned long area = 0;
   if (scope.kind == SearchScope::Kind::kArea) area = FindArea(scope.area);
-  if (scope.kind == SearchScope::Kind::kAll) area = data_.Center().GetRoam().RootAda();
-  bool inRect = scope.kind == SearchScope::Kind::kRect;
+  bool inRect = scope.kind != SearchScope::Kind::kArea;
+  tagLonLat min = scope.kind == SearchScope::Kind::kRect ? scope.min : kWorldMin;
+  tagLonLat max = scope.kind == SearchScope::Kind::kRect ? scope.max : kWorldMax;
   std::vector<Place> places;
   char name[kTextRoom];
   auto collect = [&](auto next) {
@@ -92,18 +128,18 @@ std::vector<Place> Queries::Search(SearchMode mode, const std::string& type,
   switch (mode) {
     case SearchMode::kExact: {
       Place place;
-      int found = inRect ? geo.ObjectPosition(kAnyType, text.c_str(), scope.min, scope.max,
+      int found = inRect ? geo.ObjectPosition(kAnyType, text.c_str(), min, max,
                                               kNoFilter, place.position, place.id, kNoFilter)
                          : geo.ObjectPosition(kAnyType, text.c_str(), area, kNoFilter,
                                               place.position, place.id, kNoFilter);
       if (found > 0) {
-        place.name = text;
+        place.name = NameOf(place.id, text);
         places.push_back(place);
       }
       break;
     }
     case SearchMode::kFuzzy: {
-      int started = inRect ? geo.StartFuzzySearch(kAnyType, text.c_str(), scope.min, scope.max,
+      int started = inRect ? geo.StartFuzzySearch(kAnyType, text.c_str(), min, max,
                                                   kNoFilter, kNoFilter)
                            : geo.StartFuzzySearch(kAnyType, text.c_str(), area, kNoFilter,
                                                   kNoFilter);
@@ -115,7 +151,7 @@ std::vector<Place> Queries::Search(SearchMode mode, const std::string& type,
       break;
     }
     case SearchMode::kPrefix: {
-      int started = inRect ? geo.StartPrefixMatch(kAnyType, text.c_str(), scope.min, scope.max,
+      int started = inRect ? geo.StartPrefixMatch(kAnyType, text.c_str(), min, max,
                                                   kNoFilter, kNoFilter)
                            : geo.StartPrefixMatch(kAnyType, text.c_str(), area, kNoFilter,
                                                   kNoFilter);
@@ -127,14 +163,18 @@ std::vector<Place> Queries::Search(SearchMode mode, const std::string& type,
       break;
     }
     case SearchMode::kList: {
+      // The listing runs in name order; a text keeps the names that begin with it.
       char lead = SearchTypeOf(type);
-      int started = inRect ? geo.StartListObject(lead, text.c_str(), scope.min, scope.max,
-                                                 kNoFilter)
-                           : geo.StartListObject(lead, text.c_str(), area, kNoFilter);
+      int started = inRect ? geo.StartListObject(lead, kNoFilter, min, max, kNoFilter)
+                           : geo.StartListObject(lead, kNoFilter, area, kNoFilter);
       if (started > 0) {
-        collect([&](tagLonLat& p, _XEL_FEATURE_ID& id) {
-          return geo.NextListObject(name, kTextRoom, p, id);
-        });
+        Place place;
+        while (places.size() < limit) {
+          name[0] = '\0';
+          if (geo.NextListObject(name, kTextRoom, place.position, place.id) <= 0) break;
+          place.name = name;
+          if (StartsWithFolded(place.name, text)) places.push_back(place);
+        }
       }
       break;
     }
@@ -144,18 +184,19 @@ std::vector<Place> Queries::Search(SearchMode mode, const std::string& type,
 
 std::vector<Place> Queries::Crossings(const std::string& street, const std::string& other) {
   Velmor::CGeocoder& geo = data_.Center().GetGeocoder();
-  unsigned long root = data_.Center().GetRoam().RootAda();
   std::vector<Place> places;
   if (!other.empty()) {
     Place place;
-    if (geo.CrossPosition(street.c_str(), root, other.c_str(), kNoFilter, place.position,
-                          kNoFilter) > 0) {
+    if (geo.CrossPosition(street.c_str(), kWorldMin, kWorldMax, other.c_str(), kNoFilter,
+                          place.position, kNoFilter) > 0) {
       place.name = other;
       places.push_back(place);
     }
     return places;
   }
-  if (geo.ListCross(street.c_str(), root, kNoFilter, kNoFilter) <= 0) return places;
+  if (geo.ListCross(street.c_str(), kWorldMin, kWorldMax, kNoFilter, kNoFilter) <= 0) {
+    return places;
+  }
   char name[kTextRoom];
   Place place;
   while (geo.NextCross(name, kTextRoom, place.position) > 0) {
@@ -167,10 +208,10 @@ std::vector<Place> Queries::Crossings(const std::string& street, const std::stri
 
 Place Queries::StreetNumber(const std::string& street, long number) {
   Velmor::CGeocoder& geo = data_.Center().GetGeocoder();
-  unsigned long root = data_.Center().GetRoam().RootAda();
   Place place;
-  if (geo.StreetNumPosition(street.c_str(), root, kNoFilter, static_cast<int>(number),
-                            place.position, kNoFilter) <= 0) {
+  // No label: the number alone, found at its address point or between its neighbours.
+  if (geo.StreetNumPosition(street.c_str(), kWorldMin, kWorldMax, kNoFilter,
+                            static_cast<int>(number), place.position, kNoFilter) <= 0) {
     throw JobError("no house number " + std::to_string(number) + " on '" + street + "'");
   }
   place.name = street + " " + std::to_string(number);
@@ -179,9 +220,10 @@ Place Queries::StreetNumber(const std::string& street, long number) {
 
 std::vector<NumberRange> Queries::Ranges(const std::string& street) {
   Velmor::CGeocoder& geo = data_.Center().GetGeocoder();
-  unsigned long root = data_.Center().GetRoam().RootAda();
   std::vector<NumberRange> ranges;
-  if (geo.ListStreetNumRange(street.c_str(), root, kNoFilter, kNoFilter) <= 0) return ranges;
+  if (geo.ListStreetNumRange(street.c_str(), kWorldMin, kWorldMax, kNoFilter, kNoFilter) <= 0) {
+    return ranges;
+  }
   unsigned long a = 0, b = 0, c = 0, d = 0;
   while (geo.NextStreetNumRange(a, b, c, d) > 0) {
     ranges.push_back({Code32(a), Code32(b), Code32(c), Code32(d)});
@@ -309,12 +351,32 @@ std::vector<Feature> Queries::Nearest(const tagLonLat& position, double metres,
   int found = reader.FeatureNearest(position, metres, ids.data(), static_cast<int>(limit));
   std::vector<Feature> features;
   for (int i = 0; i < found && static_cast<std::size_t>(i) < limit; ++i) {
-    Feature feature = ReadFeature(ids[static_cast<std::size_t>(i)]);
-    // The feature walk's texts are not given by id: take them from the attributes.
-    for (const Attribute& a : feature.attributes) {
-      if (a.name == "category" && feature.category.empty()) feature.category = a.value;
+    features.push_back(ReadFeature(ids[static_cast<std::size_t>(i)]));
+  }
+  if (features.empty()) return features;
+  // Names and categories come with the feature walk only: walk the box around the circle,
+  // which every feature found meets, and take the texts of the features found.
+  double dLat = (metres + kBoxSlackMetres) / kMetresPerDegree;
+  double dLon = dLat / std::fmax(kMinCosLat, std::cos(position.lat * kPi / 180.0));
+  reader.RectLimit({position.lon - dLon, position.lat - dLat},
+                   {position.lon + dLon, position.lat + dLat});
+  char none[1] = {'\0'};
+  reader.CatLimit('c', none);
+  reader.Reset();
+  char text1[kTextRoom], text2[kTextRoom], text3[kTextRoom];
+  _XEL_FEATURE_ID id{{0, 0, 0, 0}};
+  tagLonLat* points = nullptr;
+  std::size_t named = 0;
+  for (std::size_t walked = 0; named < features.size() && walked < kMaxWalk; ++walked) {
+    if (reader.NextFeature(text1, text2, text3, id, points) <= 0) break;
+    for (Feature& feature : features) {
+      if (reader.IsSameFeature(feature.id, id) > 0 && feature.category.empty()) {
+        feature.name = text1;
+        feature.category = text2;
+        feature.ref = text3;
+        ++named;
+      }
     }
-    features.push_back(std::move(feature));
   }
   return features;
 }

@@ -28,8 +28,8 @@ class Queries {
  public:
   explicit Queries(const DataSet& data);
 
-  // Names matching `text` (for kList, objects of the search type `type` whose name holds
-  // `text`, every one for an empty text), at most `limit`.
+  // Names matching `text` (for kList, objects of the search type `type` in name order
+  // whose name begins with `text`, every one for an empty text), at most `limit`.
   std::vector<Place> Search(SearchMode mode, const std::string& type, const std::string& text,
                             const SearchScope& scope, std::size_t limit);
   // The crossings of a street: every street it meets, or only where it meets `other`.
@@ -56,6 +56,8 @@ class Queries {
   std::uint32_t FindArea(const std::string& area);
   // The engine's record of one feature, attributes included.
   Feature ReadFeature(const _XEL_FEATURE_ID& id);
+  // The feature's name, or `fallback` when it has none.
+  std::string NameOf(const _XEL_FEATURE_ID& id, const std::string& fallback);
   // The root area of each map file, in file order.
   std::vector<unsigned long> RootAreas();
 
