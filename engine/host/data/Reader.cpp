@@ -156,6 +156,7 @@ struct Reader::FileCursor {
   int number = 0;
   MapFile* file = nullptr;
   Statement walk;
+  Statement near;  // the same query as the walk, so that a walk in progress keeps its place
   Statement byId;
   Statement attr;
   Statement scan;
@@ -188,7 +189,8 @@ Reader::FileCursor* Reader::CursorFor(MapFile& file) {
   cursor->number = file.Number();
   cursor->file = &file;
   sqlite3* db = file.Db().Handle();
-  if (!cursor->walk.Prepare(db, kWalkSql) || !cursor->byId.Prepare(db, kByIdSql) ||
+  if (!cursor->walk.Prepare(db, kWalkSql) || !cursor->near.Prepare(db, kWalkSql) ||
+      !cursor->byId.Prepare(db, kByIdSql) ||
       !cursor->attr.Prepare(db, kAttrSql) || !cursor->scan.Prepare(db, kScanSql)) {
     return nullptr;
   }
@@ -433,12 +435,11 @@ int Reader::Nearest(double lon, double lat, double metres, int count,
     FeatureRef ref;
   };
   std::vector<Hit> hits;
-  Statement query;
   for (const auto& file : files_.Files()) {
     FileCursor* c = CursorFor(*file);
     if (c == nullptr) continue;
-    // Its own statement, so that a walk in progress keeps its place.
-    if (!query.Prepare(file->Db().Handle(), kWalkSql)) continue;
+    Statement& query = c->near;
+    query.Reset();
     query.BindInt(1, box.minLon);
     query.BindInt(2, box.maxLon);
     query.BindInt(3, box.minLat);
@@ -454,6 +455,7 @@ int Reader::Nearest(double lon, double lat, double metres, int count,
       double d = GeometryDistance(g, kind, local);
       if (d <= metres) hits.push_back({d, FeatureRef{c->number, query.Int(kColId), false}});
     }
+    query.Reset();
   }
   std::stable_sort(hits.begin(), hits.end(),
                    [](const Hit& a, const Hit& b) { return a.distance < b.distance; });

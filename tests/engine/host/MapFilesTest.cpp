@@ -107,4 +107,30 @@ TEST(HostMapFiles, OpenAndCloseFilesByTheirNumbers) {
   EXPECT_EQ(files.GetBound(sw, ne), 0);
 }
 
+// Closing a file under a reader that is walking it ends the walk; the reader goes on with
+// the files left, and the closed file's identifiers name nothing.
+TEST(HostMapFiles, ClosingAFileEndsTheWalkOnIt) {
+  Velmor::CMapFiles files;
+  ASSERT_EQ(files.Create(), 1);
+  const int oakland = files.OpenFile((MapsDir() + "/west-oakland.qxm").c_str(), 1);
+  ASSERT_GT(files.OpenFile((MapsDir() + "/roam-nested.qxm").c_str(), 1), 0);
+  Velmor::CMapReader reader;
+  ASSERT_EQ(reader.Create(files), 1);
+
+  char name[256], category[256], ref[256];
+  _XEL_FEATURE_ID id{};
+  tagLonLat* points = nullptr;
+  reader.Reset();
+  ASSERT_GT(reader.NextFeature(name, category, ref, id, points), 0);
+  const _XEL_FEATURE_ID closed = id;
+  files.CloseFile(oakland);
+  EXPECT_EQ(reader.NextFeature(name, category, ref, id, points), 0);
+  EXPECT_EQ(reader.FeaturePoints(closed, points), 0);
+
+  int left = 0;
+  reader.Reset();
+  while (reader.NextFeature(name, category, ref, id, points) > 0) ++left;
+  EXPECT_EQ(left, 4);  // the fixture's four boundaries
+}
+
 }  // namespace
