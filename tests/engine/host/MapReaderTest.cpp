@@ -104,6 +104,24 @@ TEST_F(HostMapReader, WalkListsTheNamedStreetsOfWestOakland) {
   EXPECT_EQ(Reader().NextFeature(name.Text(), category.Text(), ref.Text(), id, points), 0);
 }
 
+// A name longer than the room of a text is cut before the character that would not fit.
+TEST_F(HostMapReader, LongNamesAreCutWithinTheBuffer) {
+  Guarded name, category, ref;
+  _XEL_FEATURE_ID id{};
+  tagLonLat* points = nullptr;
+  Reader().Reset();
+  bool found = false;
+  while (Reader().NextFeature(name.Text(), category.Text(), ref.Text(), id, points) > 0) {
+    if (std::strncmp(name.Text(), "\xC3\x84", 2) != 0) continue;
+    found = true;
+    // 150 two-byte letters in the data; 127 of them fit in 255 bytes.
+    EXPECT_EQ(std::strlen(name.Text()), 254u);
+    EXPECT_EQ(name.Text()[252], '\xC3');
+  }
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(name.GuardIntact());
+}
+
 TEST_F(HostMapReader, LimitsNarrowTheWalk) {
   // A corner of the area, given north-east first: the reader takes any two corners.
   Reader().RectLimit(tagLonLat{-122.300, 37.810}, tagLonLat{-122.310, 37.805});
@@ -212,8 +230,8 @@ TEST_F(HostMapReader, ScanDeliversEveryFeatureOnce) {
     EXPECT_NE(id.words[0], 0xFFFFFFFFu);
     EXPECT_TRUE(seen.insert({id.words[0], id.words[1]}).second);
   }
-  // West Oakland's 79 features and the one street of the directions fixture.
-  EXPECT_EQ(seen.size(), 80u);
+  // West Oakland's 79 features and the street and the cafe of the directions fixture.
+  EXPECT_EQ(seen.size(), 81u);
 }
 
 TEST_F(HostMapReader, ReversedIdentifierTurnsPointsAndDirections) {
