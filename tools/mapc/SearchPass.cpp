@@ -103,7 +103,9 @@ bool DecodeBlob(const Statement& s, int column, Geometry& g) {
   return GeometryCodec::Decode(s.Blob(column), s.BlobSize(column), g) && !g.points.empty();
 }
 
-// The administrative areas, smallest first, to find the smallest one holding a point.
+// The administrative areas, smallest first, to find the smallest one holding a point; a
+// grid of cells over their bounds lists the areas whose bounds meet each cell, so that a
+// city of thousands of districts is not searched area by area.
 class AreaLocator {
  public:
   struct Shape {
@@ -116,16 +118,46 @@ class AreaLocator {
   void Sort() {
     std::sort(shapes_.begin(), shapes_.end(),
               [](const Shape& a, const Shape& b) { return a.size < b.size; });
+    if (shapes_.empty()) return;
+    all_ = shapes_[0].box;
+    for (const Shape& s : shapes_) {
+      all_.minLon = std::min(all_.minLon, s.box.minLon);
+      all_.minLat = std::min(all_.minLat, s.box.minLat);
+      all_.maxLon = std::max(all_.maxLon, s.box.maxLon);
+      all_.maxLat = std::max(all_.maxLat, s.box.maxLat);
+    }
+    cells_.assign(kGrid * kGrid, {});
+    for (std::size_t i = 0; i < shapes_.size(); ++i) {
+      const Box& b = shapes_[i].box;
+      for (int y = Cell(b.minLat, all_.minLat, all_.maxLat); y <= Cell(b.maxLat, all_.minLat, all_.maxLat); ++y) {
+        for (int x = Cell(b.minLon, all_.minLon, all_.maxLon); x <= Cell(b.maxLon, all_.minLon, all_.maxLon); ++x) {
+          cells_[static_cast<std::size_t>(y * kGrid + x)].push_back(i);
+        }
+      }
+    }
   }
   std::int64_t Locate(FixedPoint p) const {
-    for (const Shape& s : shapes_) {
+    if (cells_.empty() || !all_.Contains(p)) return kRootAreaCode;
+    int x = Cell(p.lon, all_.minLon, all_.maxLon);
+    int y = Cell(p.lat, all_.minLat, all_.maxLat);
+    for (std::size_t i : cells_[static_cast<std::size_t>(y * kGrid + x)]) {
+      const Shape& s = shapes_[i];
       if (s.box.Contains(p) && InsideRings(s.rings, p)) return s.code;
     }
     return kRootAreaCode;
   }
 
  private:
+  static constexpr int kGrid = 128;
+  static int Cell(std::int32_t v, std::int32_t lo, std::int32_t hi) {
+    double span = static_cast<double>(hi) - lo;
+    if (span <= 0) return 0;
+    int c = static_cast<int>((static_cast<double>(v) - lo) / span * kGrid);
+    return std::clamp(c, 0, kGrid - 1);
+  }
   std::vector<Shape> shapes_;
+  Box all_;
+  std::vector<std::vector<std::size_t>> cells_;  // indices into shapes_, smallest first
 };
 
 struct Way {
