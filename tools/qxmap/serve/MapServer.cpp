@@ -1,0 +1,372 @@
+// The routes of qxmap serve and the work of each, one lock around the library.
+#include "MapServer.h"
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <vector>
+
+#include "CliError.h"
+#include "MapRenderer.h"
+#include "Numbers.h"
+#include "Output.h"
+#include "Queries.h"
+#include "QueryParams.h"
+
+namespace QxMap {
+namespace {
+
+// Limits of a view: the engine's scale range (metres per pixel), an image side, rotation.
+constexpr double kMinScale = 0.01;
+constexpr double kMaxScale = 200000.0;
+constexpr long kMaxSide = 4096;
+constexpr double kMaxRotation = 360.0;
+// A screen point may lie outside the image (a drag past its edge), within this much.
+constexpr long kMaxScreenOffset = 4 * kMaxSide;
+// Texts that the geocoder is asked about, in bytes.
+constexpr std::size_t kMaxSearchBytes = 128;
+constexpr long kMaxSearchResults = 50;
+constexpr long kDefaultSearchResults = 10;
+constexpr long kMaxHouseNumber = 0x7FFFFFFF;
+// Features picked at a screen point: the radius in pixels and how many.
+constexpr long kMaxPickRadius = 64;
+constexpr long kDefaultPickRadius = 8;
+constexpr long kMaxPicked = 20;
+constexpr long kDefaultPicked = 5;
+// The mark of a chosen place: a diamond this many pixels from its centre to a corner.
+constexpr double kMarkRadiusPixels = 9.0;
+constexpr double kMetresPerDegree = 111320.0;
+// The screen-to-map steps that a view's answer gives are measured over this many pixels.
+constexpr int kStepPixels = 100;
+// Areas nest a few levels deep; the bound only guards against a cycle in bad data.
+constexpr int kMaxAreaDepth = 32;
+constexpr unsigned long kNoArea = 0xFFFFFFFFul;
+// Request threads: every library call is serialised, but a slow client or a page file
+// need not wait for a drawing.
+constexpr int kThreads = 16;
+constexpr time_t kKeepAliveSeconds = 2;
+constexpr time_t kIoTimeoutSeconds = 5;
+
+const std::vector<std::string> kViewParams = {"lon", "lat", "scale", "rot",  "3d",
+                                              "style", "w", "h",     "bpp", "mark"};
+
+std::string Dump(const Json& json) {
+  return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void SendJson(httplib::Response& response, const Json& json) {
+  response.status = 200;
+  response.set_content(Dump(json), "application/json");
+}
+
+void SendReason(httplib::Response& response, int status, const std::string& reason) {
+  response.status = status;
+  response.set_content(OneLine(reason) + "\n", "text/plain; charset=utf-8");
+}
+
+// Runs a handler: usage errors are the client's (400), a job error is a thing not found
+// (404) or, where nothing can be missing, the server's own failure (500).
+template <typename Work>
+void Guarded(httplib::Response& response, int jobStatus, Work work) {
+  try {
+    work();
+  } catch (const CliError& error) {
+    SendReason(response, error.Status() == CliError::kUsage ? 400 : jobStatus, error.what());
+  } catch (const std::exception& error) {
+    SendReason(response, 500, std::string("internal error: ") + error.what());
+  } catch (...) {
+    SendReason(response, 500, "internal error");
+  }
+}
+
+// A small closed diamond around `at`, drawn over the map by the view's overlay.
+std::vector<tagLonLat> MarkAround(const tagLonLat& at, double scale) {
+  double dLat = kMarkRadiusPixels * scale / kMetresPerDegree;
+  double dLon = dLat / std::max(std::cos(at.lat * M_PI / 180.0), 0.01);
+  return {{at.lon, at.lat + dLat},
+          {at.lon + dLon, at.lat},
+          {at.lon, at.lat - dLat},
+          {at.lon - dLon, at.lat},
+          {at.lon, at.lat + dLat}};
+}
+
+ViewRequest ParseView(const QueryParams& params) {
+  ViewRequest view;
+  view.frame = ViewRequest::Frame::kCenter;
+  view.center.lon = params.Number("lon", -180.0, 180.0, 0, true);
+  view.center.lat = params.Number("lat", -90.0, 90.0, 0, true);
+  view.scale = params.Number("scale", kMinScale, kMaxScale, 0, true);
+  view.rotation = params.Number("rot", -kMaxRotation, kMaxRotation, 0);
+  view.threeD = params.Choice("3d", {"0", "1"}) == "1";
+  view.style = params.Choice("style", {"day", "night"});
+  view.width = static_cast<int>(params.Integer("w", 1, kMaxSide, 800));
+  view.height = static_cast<int>(params.Integer("h", 1, kMaxSide, 480));
+  view.bitsPerPixel = params.Choice("bpp", {"16", "32"}) == "32" ? 32 : 16;
+  if (params.Has("mark")) {
+    view.route = MarkAround(ParseLonLat(params.Text("mark", 64, true), "mark"), view.scale);
+  }
+  return view;
+}
+
+std::vector<std::string> Known(std::vector<std::string> extra) {
+  extra.insert(extra.end(), kViewParams.begin(), kViewParams.end());
+  return extra;
+}
+
+Json NamesOnly(const std::vector<std::string>& paths) {
+  Json names = Json::array();
+  for (const std::string& path : paths) names.push_back(std::filesystem::path(path).filename().string());
+  return names;
+}
+
+}  // namespace
+
+MapServer::MapServer(const DataSet& data, const WebFiles& files) : data_(data), files_(files) {
+  Queries queries(data_);
+  DataInfo info = queries.Info();
+  MapRenderer renderer(data_);
+  info.levelScales = renderer.LevelScales();
+  info_ = ToJson(info);
+  // The page needs no paths of this machine: the names of the files are enough.
+  info_["config"] = std::filesystem::path(info.config).filename().string();
+  info_["files"] = NamesOnly(info.files);
+  info_["label"] = std::filesystem::path(data_.Label()).filename().string();
+  Routes();
+}
+
+void MapServer::Routes() {
+  server_.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+  server_.set_keep_alive_timeout(kKeepAliveSeconds);
+  server_.set_read_timeout(kIoTimeoutSeconds);
+  server_.set_write_timeout(kIoTimeoutSeconds);
+  // Every request is a GET with its parameters in the URL.
+  server_.set_payload_max_length(0);
+  server_.set_default_headers({{"Cache-Control", "no-store"},
+                               {"X-Content-Type-Options", "nosniff"}});
+  auto route = [this](const char* pattern,
+                      void (MapServer::*handler)(const httplib::Request&, httplib::Response&)) {
+    server_.Get(pattern, [this, handler](const httplib::Request& request,
+                                         httplib::Response& response) {
+      (this->*handler)(request, response);
+    });
+  };
+  route("/api/info", &MapServer::Info);
+  route(R"(/api/view\.png)", &MapServer::View);
+  route("/api/search", &MapServer::Search);
+  route("/api/cross", &MapServer::Cross);
+  route("/api/number", &MapServer::Number);
+  route("/api/nearest", &MapServer::Nearest);
+  route("/api/areas", &MapServer::Areas);
+  route(R"(/|/index\.html|/viewer\.js|/viewer\.css)", &MapServer::Page);
+  server_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
+    if (!response.body.empty()) return;
+    if (response.status == 404) {
+      SendReason(response, 404, "not found: " + request.path);
+    } else {
+      SendReason(response, response.status, "request refused");
+    }
+  });
+}
+
+int MapServer::Bind(const std::string& host, int port) {
+  if (port == 0) return server_.bind_to_any_port(host);
+  return server_.bind_to_port(host, port) ? port : -1;
+}
+
+bool MapServer::Run() { return server_.listen_after_bind(); }
+
+void MapServer::Stop() { server_.stop(); }
+
+void MapServer::Info(const httplib::Request& request, httplib::Response& response) {
+  Guarded(response, 500, [&] {
+    QueryParams params(request, {});
+    SendJson(response, info_);
+  });
+}
+
+void MapServer::View(const httplib::Request& request, httplib::Response& response) {
+  Guarded(response, 500, [&] {
+    QueryParams params(request, kViewParams);
+    ViewRequest view = ParseView(params);
+    RenderResult result;
+    Json screen;
+    {
+      std::lock_guard<std::mutex> hold(libraryLock_);
+      MapRenderer renderer(data_);
+      result = renderer.Render(view);
+      // How a screen point maps to the map near the centre, for the page to pan and zoom
+      // by without asking.
+      Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
+      POINT c{view.width / 2, view.height / 2};
+      POINT px{c.x + kStepPixels, c.y}, py{c.x, c.y + kStepPixels};
+      tagLonLat at{0, 0}, atX{0, 0}, atY{0, 0};
+      service.XY2LL(c, at);
+      service.XY2LL(px, atX);
+      service.XY2LL(py, atY);
+      screen = {{"x", c.x},
+                {"y", c.y},
+                {"at", ToJson(at)},
+                {"perX", {(atX.lon - at.lon) / kStepPixels, (atX.lat - at.lat) / kStepPixels}},
+                {"perY", {(atY.lon - at.lon) / kStepPixels, (atY.lat - at.lat) / kStepPixels}}};
+    }
+    Json about = {{"center", ToJson(result.center)},
+                  {"scale", result.scale},
+                  {"level", result.level},
+                  {"rotation", result.rotation},
+                  {"threeD", view.threeD},
+                  {"style", view.style},
+                  {"width", view.width},
+                  {"height", view.height},
+                  {"bounds", {result.min.lon, result.min.lat, result.max.lon, result.max.lat}},
+                  {"screen", screen}};
+    response.set_header("X-Map-View", Dump(about));
+    response.status = 200;
+    response.set_content(reinterpret_cast<const char*>(result.png.data()), result.png.size(),
+                         "image/png");
+  });
+}
+
+void MapServer::Search(const httplib::Request& request, httplib::Response& response) {
+  Guarded(response, 500, [&] {
+    QueryParams params(request, {"q", "mode", "limit"});
+    std::string text = params.Text("q", kMaxSearchBytes, true);
+    std::string modeName = params.Choice("mode", {"prefix", "fuzzy", "exact"});
+    long limit = params.Integer("limit", 1, kMaxSearchResults, kDefaultSearchResults);
+    SearchMode mode = modeName == "prefix"  ? SearchMode::kPrefix
+                      : modeName == "fuzzy" ? SearchMode::kFuzzy
+                                            : SearchMode::kExact;
+    std::vector<Place> places;
+    {
+      std::lock_guard<std::mutex> hold(libraryLock_);
+      Queries queries(data_);
+      places = queries.Search(mode, "", text, SearchScope(), static_cast<std::size_t>(limit));
+    }
+    Json results = Json::array();
+    for (const Place& place : places) results.push_back(ToJson(place));
+    SendJson(response, {{"query", text}, {"mode", modeName}, {"results", results}});
+  });
+}
+
+void MapServer::Cross(const httplib::Request& request, httplib::Response& response) {
+  Guarded(response, 500, [&] {
+    QueryParams params(request, {"street", "other"});
+    std::string street = params.Text("street", kMaxSearchBytes, true);
+    std::string other = params.Text("other", kMaxSearchBytes, false);
+    std::vector<Place> places;
+    {
+      std::lock_guard<std::mutex> hold(libraryLock_);
+      Queries queries(data_);
+      places = queries.Crossings(street, other);
+    }
+    Json results = Json::array();
+    for (const Place& place : places) results.push_back(ToJson(place));
+    SendJson(response, {{"street", street}, {"other", other}, {"results", results}});
+  });
+}
+
+void MapServer::Number(const httplib::Request& request, httplib::Response& response) {
+  Guarded(response, 404, [&] {
+    QueryParams params(request, {"street", "n"});
+    std::string street = params.Text("street", kMaxSearchBytes, true);
+    long number = params.Integer("n", 1, kMaxHouseNumber, 0, true);
+    Place place;
+    {
+      std::lock_guard<std::mutex> hold(libraryLock_);
+      Queries queries(data_);
+      place = queries.StreetNumber(street, number);
+    }
+    SendJson(response, {{"street", street}, {"number", number}, {"result", ToJson(place)}});
+  });
+}
+
+void MapServer::Nearest(const httplib::Request& request, httplib::Response& response) {
+  Guarded(response, 500, [&] {
+    QueryParams params(request, Known({"x", "y", "radius", "limit"}));
+    ViewRequest view = ParseView(params);
+    POINT point{static_cast<LONG>(params.Integer("x", -kMaxScreenOffset, kMaxScreenOffset, 0, true)),
+                static_cast<LONG>(params.Integer("y", -kMaxScreenOffset, kMaxScreenOffset, 0, true))};
+    long radius = params.Integer("radius", 1, kMaxPickRadius, kDefaultPickRadius);
+    long limit = params.Integer("limit", 1, kMaxPicked, kDefaultPicked);
+    tagLonLat at{0, 0};
+    std::vector<Feature> features;
+    {
+      std::lock_guard<std::mutex> hold(libraryLock_);
+      // The service picks on the view it drew last: draw this one first.
+      MapRenderer renderer(data_);
+      renderer.Render(view);
+      Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
+      if (!service.XY2LL(point, at)) throw JobError("the map service cannot place that point");
+      std::vector<_XEL_FEATURE_ID> ids(static_cast<std::size_t>(limit));
+      int found = service.Nearest(point, static_cast<unsigned short>(radius), ids.data(),
+                                  static_cast<unsigned short>(limit));
+      Queries queries(data_);
+      for (int i = 0; i < found && i < limit; ++i) {
+        Feature feature = queries.ReadFeature(ids[static_cast<std::size_t>(i)]);
+        for (const Attribute& a : feature.attributes) {
+          if (a.name == "category" && feature.category.empty()) feature.category = a.value;
+        }
+        features.push_back(std::move(feature));
+      }
+    }
+    Json results = Json::array();
+    for (const Feature& feature : features) results.push_back(ToJson(feature));
+    SendJson(response, {{"position", ToJson(at)}, {"results", results}});
+  });
+}
+
+void MapServer::Areas(const httplib::Request& request, httplib::Response& response) {
+  Guarded(response, 500, [&] {
+    QueryParams params(request, {"lon", "lat"});
+    tagLonLat at{params.Number("lon", -180.0, 180.0, 0, true),
+                 params.Number("lat", -90.0, 90.0, 0, true)};
+    Json chains = Json::array();
+    {
+      std::lock_guard<std::mutex> hold(libraryLock_);
+      Queries queries(data_);
+      Velmor::CRoam& roam = data_.Center().GetRoam();
+      // Each map file has its own hierarchy: from its root down through the child that
+      // holds the position, as long as there is one.
+      for (unsigned long root : queries.RootAreas()) {
+        tagLonLat min{0, 0}, max{0, 0};
+        roam.GetAdaBound(root, min, max);
+        if (at.lon < min.lon || at.lon > max.lon || at.lat < min.lat || at.lat > max.lat) continue;
+        Json chain = Json::array();
+        unsigned long code = root;
+        for (int depth = 0; depth <= kMaxAreaDepth; ++depth) {
+          AreaNode node;
+          node.code = static_cast<std::uint32_t>(code & 0xFFFFFFFFul);
+          unsigned long level = 0;
+          tagLonLat label{0, 0};
+          char name[256] = {0};
+          if (roam.GetAdaAttr(code, level, label, name) > 0) {
+            node.name = name;
+            node.level = static_cast<long>(level);
+          }
+          roam.GetAdaBound(code, node.min, node.max);
+          Json record = ToJson(node);
+          record.erase("children");
+          chain.push_back(record);
+          unsigned long child = roam.ChildAda(code, at) & 0xFFFFFFFFul;
+          if (child == 0 || child == kNoArea || child == code) break;
+          code = child;
+        }
+        chains.push_back(chain);
+      }
+    }
+    SendJson(response, {{"position", ToJson(at)}, {"areas", chains}});
+  });
+}
+
+void MapServer::Page(const httplib::Request& request, httplib::Response& response) {
+  Guarded(response, 500, [&] {
+    std::string body, mediaType;
+    if (!files_.Read(request.path, body, mediaType)) {
+      SendReason(response, 404, "not found: " + request.path);
+      return;
+    }
+    response.status = 200;
+    response.set_content(body, mediaType);
+  });
+}
+
+}  // namespace QxMap
