@@ -260,15 +260,13 @@ void Renderer::Collect(const RenderRequest& request, const FixedBounds& rect, bo
   const bool layerLight = on.light && (level_.layers & kLayerLight);
   const bool layerAda = on.ada && (level_.layers & kLayerAda);
   // Pixels per fixed-point unit, for the size test of the flat view.
-  PixelPoint p0, p1;
-  camera.Project(camera.CenterLon(), camera.CenterLat(), p0);
   const double pxPerUnit = 111320.0 / 1e7 / scale;
   const double cosLat = std::cos(camera.CenterLat() * kPi / 180.0);
-  (void)p1;
   const std::vector<int>* styles = nullptr;
   int stylesFile = -1;
   int styleIndex = -1;
   bool isAda = false;
+  bool isPlace = false;
 
   auto filter = [&](const DrawFeature& f) {
     if (f.file != stylesFile) {
@@ -280,6 +278,7 @@ void Renderer::Collect(const RenderRequest& request, const FixedBounds& rect, bo
     if (packed < 0) return false;
     styleIndex = packed & 0xFFFF;
     isAda = (packed & (1 << 16)) != 0;
+    isPlace = (packed & (1 << 17)) != 0;
     const CategoryStyle& s = style.categories[static_cast<std::size_t>(styleIndex)];
     if (scale > s.maxScale) return false;
     if (s.light && !layerLight) return false;
@@ -317,6 +316,7 @@ void Renderer::Collect(const RenderRequest& request, const FixedBounds& rect, bo
     item.ringFirst = static_cast<std::uint32_t>(rings_.size());
     item.ringCount = static_cast<std::uint32_t>(g.ringSizes.size());
     item.text = kNoText;
+    item.place = isPlace;
     for (const FixedPoint& p : g.points) points_.push_back(camera.FixedToGround(p.lon, p.lat));
     rings_.insert(rings_.end(), g.ringSizes.begin(), g.ringSizes.end());
     const CategoryStyle& s = style.categories[static_cast<std::size_t>(styleIndex)];
@@ -580,8 +580,7 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
     const Item& item = items_[candidate.item];
     const CategoryStyle& s = style.categories[static_cast<std::size_t>(item.style)];
     const std::string& text = texts_[item.text];
-    const bool place = item.kind == kKindPoint && !s.hasSymbol;
-    const TextShape* shape = glyphs_.Get(style.font, s.fontSize, place, text);
+    const TextShape* shape = glyphs_.Get(style.font, s.fontSize, item.place, text);
     if (shape == nullptr) continue;
     if (item.kind == kKindPoint) {
       PixelPoint p;
@@ -734,11 +733,12 @@ void Renderer::Nearest(const RenderRequest& request, const PixelPoint& point, do
   const Camera& camera = *request.camera;
   if (request.files == nullptr || capacity == 0) return;
   level_ = request.style->LevelFor(camera.Scale());
-  // The geographic box around the point's square of pixels.
-  const PixelPoint corners[4] = {{point.x - radius, point.y - radius},
-                                 {point.x + radius, point.y - radius},
-                                 {point.x - radius, point.y + radius},
-                                 {point.x + radius, point.y + radius}};
+  // The geographic box around the point's square of pixels, widened by the widest line.
+  const double reachMax = radius + kMaxLineWidth / 2.0;
+  const PixelPoint corners[4] = {{point.x - reachMax, point.y - reachMax},
+                                 {point.x + reachMax, point.y - reachMax},
+                                 {point.x - reachMax, point.y + reachMax},
+                                 {point.x + reachMax, point.y + reachMax}};
   double minLon = 1e300, minLat = 1e300, maxLon = -1e300, maxLat = -1e300;
   bool any = false;
   for (const PixelPoint& c : corners) {
@@ -779,6 +779,12 @@ void Renderer::Nearest(const RenderRequest& request, const PixelPoint& point, do
       }
     }
     if (inside) best = 0.0;
+    // A feature is under the point wherever its drawing covers it.
+    const CategoryStyle& s = request.style->categories[static_cast<std::size_t>(item.style)];
+    double reach = 0.0;
+    if (item.kind == kKindLine && s.hasLine) reach = LineWidth(s, camera.Scale()) / 2.0;
+    if (item.kind == kKindPoint && s.hasSymbol) reach = s.symbolSize / 2.0;
+    best = std::max(0.0, best - reach);
     if (best > radius) continue;
     PickedFeature picked;
     picked.ref.file = item.file;

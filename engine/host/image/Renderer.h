@@ -86,6 +86,7 @@ class Renderer {
     std::uint32_t ringFirst;
     std::uint32_t ringCount;
     std::uint32_t text;  // index into texts_, or kNoText
+    bool place;          // a place.* point: its name is set in bold
   };
   static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
 

@@ -1,0 +1,290 @@
+// The host engine's map image called directly, as the library calls it: configuration
+// refusals, bad arguments that leave the image usable, the draw-switch records, the
+// overlay's Cairo surface and lines drawn onto the image.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "MapData/XEL_Config.h"
+#include "MapData/XEL_Files.h"
+#include "MapData/XEL_Image.h"
+#include "MapData/XEL_Read.h"
+#include "MapData/XEL_Roam.h"
+#include "XelImageHost.h"
+
+namespace {
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string Cfg(const char* name) { return Env("QX_SOURCE_DIR") + "/tests/data/cfg/" + name; }
+std::string SampleCfg() { return Env("QX_SOURCE_DIR") + "/data/sample/map.cfg"; }
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr tagLonLat kOakland = {-122.3005, 37.8080};
+
+// One image on West Oakland, 400 x 300 pixels at 32 bits, in the plain test style.
+class HostImage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    files_ = XelFilesCreate();
+    ASSERT_NE(files_, nullptr);
+    ASSERT_GT(XelFilesOpen(files_, (Env("QX_TEST_MAPS") + "/west-oakland.qxm").c_str(), 1), 0);
+    reader_ = XelReaderCreate(files_);
+    roam_ = XelRoamCreate(files_);
+    image_ = XelImageCreate(reader_, 32, 0);
+    ASSERT_NE(image_, nullptr);
+    XelImageSetRoam(image_, roam_);
+    ASSERT_EQ(XelCfgConfigImageHandle(Cfg("image-plain.cfg").c_str(), image_, "plain"), 1);
+    ASSERT_EQ(XelImageSetSize(image_, 400, 300), 1);
+    ASSERT_EQ(XelImageSetCenter(image_, kOakland.lon, kOakland.lat), 1);
+    XelImageSetScale(image_, 2.0);
+  }
+  void TearDown() override {
+    XelImageDestroy(image_);
+    XelRoamDestroy(roam_);
+    XelReaderDestroy(reader_);
+    XelFilesDestroy(files_);
+  }
+
+  // The pixel at (x, y) of the last drawing, 0x00RRGGBB.
+  std::uint32_t Pixel(int x, int y) {
+    const BITMAPINFO* info = nullptr;
+    void* bits = nullptr;
+    EXPECT_EQ(XelImageGetMap(image_, info, bits), 1);
+    const int stride = info->bmiHeader.biWidth * 4;
+    std::uint32_t v = 0;
+    std::memcpy(&v, static_cast<const unsigned char*>(bits) + y * stride + x * 4, 4);
+    return v & 0xFFFFFFu;
+  }
+
+  // True when the image still draws and converts after a refused call.
+  void ExpectUsable() {
+    XelImageDrawMap(image_, 0);
+    const BITMAPINFO* info = nullptr;
+    void* bits = nullptr;
+    ASSERT_EQ(XelImageGetMap(image_, info, bits), 1);
+    POINT p{};
+    EXPECT_EQ(XelImageLL2XY(image_, tagLonLat{kOakland.lon, kOakland.lat}, p), 1);
+    tagLonLat back{};
+    EXPECT_EQ(XelImageXY2LL(image_, p, back), 1);
+    EXPECT_NEAR(back.lon, kOakland.lon, 1e-4);
+  }
+
+  XEL_FILES files_ = nullptr;
+  XEL_READER reader_ = nullptr;
+  XEL_ROAM roam_ = nullptr;
+  XEL_IMAGE image_ = nullptr;
+};
+
+TEST_F(HostImage, RefusedConfigurationsLeaveTheImageAsItWas) {
+  struct Case {
+    const char* file;
+    const char* style;
+  };
+  const Case cases[] = {
+      {"image-21levels.cfg", "day"},     {"image-nolevels.cfg", "day"},
+      {"image-unordered.cfg", "day"},    {"image-bad.cfg", "badcolor"},
+      {"image-bad.cfg", "badproperty"},  {"image-bad.cfg", "loop"},
+      {"image-plain.cfg", "no-such"},    {"image-plain.cfg", "levels"},
+      {"no-such-file.cfg", "day"},
+  };
+  tagDrawSwicth* before = nullptr;
+  ASSERT_EQ(XelImageGetDrawSwitch(image_, before), 1);
+  const double scale = before[0].scale;
+  XelImageDrawMap(image_, 0);
+  const std::uint32_t background = Pixel(0, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.style);
+    EXPECT_EQ(XelCfgConfigImageHandle(Cfg(c.file).c_str(), image_, c.style), 0);
+    tagDrawSwicth* table = nullptr;
+    ASSERT_EQ(XelImageGetDrawSwitch(image_, table), 1);
+    EXPECT_EQ(table[0].scale, scale);
+    XelImageDrawMap(image_, 0);
+    EXPECT_EQ(Pixel(0, 0), background);
+  }
+  EXPECT_EQ(XelCfgConfigImageHandle(nullptr, image_, "day"), 0);
+  EXPECT_EQ(XelCfgConfigImageHandle(Cfg("image-plain.cfg").c_str(), nullptr, "plain"), 0);
+  // Twenty levels are as many as an image takes.
+  EXPECT_EQ(XelCfgConfigImageHandle(Cfg("image-20levels.cfg").c_str(), image_, "day"), 1);
+  tagDrawSwicth* table = nullptr;
+  EXPECT_EQ(XelImageGetDrawSwitch(image_, table), 20);
+}
+
+TEST_F(HostImage, DrawSwitchRecordsHoldTheLevelSettings) {
+  ASSERT_EQ(XelCfgConfigImageHandle(SampleCfg().c_str(), image_, nullptr), 1);
+  tagDrawSwicth* table = nullptr;
+  const int n = XelImageGetDrawSwitch(image_, table);
+  ASSERT_EQ(n, 13);
+  for (int i = 1; i < n; ++i) EXPECT_GT(table[i].scale, table[i - 1].scale);
+  // "level = 80, 60, 90, points lines areas ada labels, 60"
+  EXPECT_EQ(table[7].scale, 80.0);
+  EXPECT_EQ(table[7].settings[0], 1 | 2 | 4 | 16 | 32);
+  EXPECT_EQ(table[7].settings[1], 60);
+  EXPECT_EQ(table[7].settings[2], 90);
+  EXPECT_EQ(table[7].settings[4] | (table[7].settings[5] << 8), 60);
+  // The first level draws the light detail as well.
+  EXPECT_EQ(table[0].settings[0], 1 | 2 | 4 | 8 | 16 | 32);
+}
+
+TEST_F(HostImage, BadArgumentsAreRefusedAndTheImageStaysUsable) {
+  const double scale = XelImageGetScale(image_);
+  for (const double bad : {0.0, -3.0, kNaN}) {
+    XelImageSetScale(image_, bad);
+    EXPECT_EQ(XelImageGetScale(image_), scale);
+    XelImageAdjustScale(image_, bad);
+    EXPECT_EQ(XelImageGetScale(image_), scale);
+  }
+  XelImageSetRotation(image_, kNaN);
+  EXPECT_EQ(XelImageGetRotation(image_), 0.0);
+  XelImageSetRotation(image_, -90.0);
+  EXPECT_EQ(XelImageGetRotation(image_), 270.0);
+  XelImageSetRotation(image_, 0.0);
+
+  EXPECT_EQ(XelImageSetCenter(image_, kNaN, 37.0), 0);
+  EXPECT_EQ(XelImageSetCenter(image_, -122.0, 91.0), 0);
+  double lon = 0, lat = 0;
+  ASSERT_EQ(XelImageGetCenter(image_, lon, lat), 1);
+  EXPECT_EQ(lon, kOakland.lon);
+
+  EXPECT_EQ(XelImageSetSize(image_, 0, 300), 0);
+  EXPECT_EQ(XelImageSetSize(image_, 400, 0), 0);
+  XelImageSetMaxSize(image_, 1000, 800);
+  EXPECT_EQ(XelImageSetSize(image_, 1001, 300), 0);
+  EXPECT_EQ(XelImageAdjustSize(image_, 400, 801), 0);
+  const BITMAPINFO* info = nullptr;
+  void* bits = nullptr;
+  ASSERT_EQ(XelImageGetMap(image_, info, bits), 1);
+  EXPECT_EQ(info->bmiHeader.biWidth, 400);
+  EXPECT_EQ(info->bmiHeader.biHeight, -300);
+
+  tagLonLat two[2] = {{kOakland.lon, kOakland.lat}, {kOakland.lon + 0.001, kOakland.lat}};
+  EXPECT_EQ(XelImagePolyline(image_, two, 0, 3, 0x0000FF, 0), 0);
+  EXPECT_EQ(XelImagePolyline(image_, two, 1, 3, 0x0000FF, 0), 0);
+  EXPECT_EQ(XelImagePolyline(image_, nullptr, 2, 3, 0x0000FF, 0), 0);
+  EXPECT_EQ(XelImagePolyline(image_, two, 2, 0, 0x0000FF, 0), 0);
+  EXPECT_EQ(XelImagePolyline(image_, two, 2, 3, 0x0000FF, 7), 0);
+  EXPECT_EQ(XelImagePolygon(image_, two, 2, 1, 0x0000FF, 0), 0);
+  tagLonLat nan[2] = {{kNaN, 0}, {0, 0}};
+  EXPECT_EQ(XelImagePolyline(image_, nan, 2, 3, 0x0000FF, 0), 0);
+  POINT p{};
+  EXPECT_EQ(XelImageLL2XY(image_, nan[0], p), 0);
+
+  _XEL_FEATURE_ID ids[4];
+  EXPECT_EQ(XelImageNearest(image_, POINT{10, 10}, 5, nullptr, 4), -1);
+  EXPECT_EQ(XelImageNearest(image_, POINT{10, 10}, 5, ids, 0), -1);
+  EXPECT_EQ(XelImageRescaleAndTranslateToFit(image_, kNaN, 0.0, 1.0, 1.0, 0.0, 0), 0);
+  EXPECT_EQ(XelImageRescaleAndTranslateToFit(image_, 2.0, 0.0, 1.0, 1.0, 0.0, 0), 0);
+  _XEL_FEATURE_ID none{};
+  EXPECT_EQ(XelImageRescaleAndTranslateToFit(image_, &none, 1, 10.0, 0), 0);
+  EXPECT_EQ(XelImageRescaleAndTranslateToFit(image_, 0xFFFFFFFFul, 10, 0), 0);
+  XelImageSetExternalDrawOverlay(image_, nullptr, this);
+  ExpectUsable();
+  EXPECT_EQ(XelImageGetScale(image_), scale);
+}
+
+TEST_F(HostImage, FittingShowsTheWholeBox) {
+  const double west = -122.3143312, south = 37.8040142, east = -122.290784, north = 37.8175832;
+  for (const double rotation : {0.0, 30.0, 90.0}) {
+    SCOPED_TRACE(rotation);
+    XelImageSetRotation(image_, rotation);
+    ASSERT_EQ(XelImageRescaleAndTranslateToFit(image_, west, south, east, north, 10.0, 0), 1);
+    for (const tagLonLat corner : {tagLonLat{west, south}, tagLonLat{east, north},
+                                   tagLonLat{west, north}, tagLonLat{east, south}}) {
+      POINT p{};
+      ASSERT_EQ(XelImageLL2XY(image_, corner, p), 1);
+      EXPECT_TRUE(p.x >= 9 && p.x <= 391 && p.y >= 9 && p.y <= 291) << p.x << "," << p.y;
+    }
+  }
+  // Keeping the scale only moves the centre.
+  const double scale = XelImageGetScale(image_);
+  ASSERT_EQ(XelImageRescaleAndTranslateToFit(image_, west, south, west, south, 0.0, 1), 1);
+  EXPECT_EQ(XelImageGetScale(image_), scale);
+  double lon = 0, lat = 0;
+  XelImageGetCenter(image_, lon, lat);
+  EXPECT_DOUBLE_EQ(lon, west);
+  // The data set's root area.
+  const unsigned long root = XelRoamRootAda(roam_);
+  ASSERT_EQ(XelImageRescaleAndTranslateToFit(image_, root, 0, 0), 1);
+  XelImageGetCenter(image_, lon, lat);
+  EXPECT_NEAR(lon, (west + east) / 2, 1e-6);
+}
+
+void PaintCorner(SGSUR surface, void* param) {
+  cairo_t* cr = reinterpret_cast<cairo_t*>(surface);
+  ++*static_cast<int*>(param);
+  // The overlay draws in image pixels on the image's own surface.
+  EXPECT_EQ(cairo_image_surface_get_width(cairo_get_target(cr)), 400);
+  cairo_set_source_rgb(cr, 0.0, 0.0, 1.0);
+  cairo_rectangle(cr, 0, 0, 20, 10);
+  cairo_fill(cr);
+  cairo_translate(cr, 1000, 1000);  // put back after the call
+}
+
+TEST_F(HostImage, OverlayDrawsWithCairoOnTheImage) {
+  int calls = 0;
+  XelImageSetExternalDrawOverlay(image_, PaintCorner, &calls);
+  XelImageDrawMap(image_, 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Pixel(5, 5), 0x0000FFu);
+  EXPECT_EQ(Pixel(25, 5), 0xFFFFFFu);
+  XelImageDrawMap(image_, 2 /* without the overlay */);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(Pixel(5, 5), 0xFFFFFFu);
+  XelImageDrawMap(image_, 0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(Pixel(5, 5), 0x0000FFu);
+}
+
+TEST_F(HostImage, RouteLinesAndPolygonsDrawOntoThePixels) {
+  XelImageDrawMap(image_, 0);
+  tagLonLat route[3] = {};
+  const POINT corners[3] = {{50, 250}, {350, 250}, {350, 50}};
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(XelImageXY2LL(image_, corners[i], route[i]), 1);
+  ASSERT_EQ(XelImagePolyline(image_, route, 3, 8, 0x00FF0000 /* blue */, 0), 1);
+  EXPECT_EQ(Pixel(200, 250), 0x0000FFu);
+  EXPECT_EQ(Pixel(350, 150), 0x0000FFu);
+  EXPECT_EQ(Pixel(200, 150), 0xFFFFFFu);
+  ASSERT_EQ(XelImagePolygon(image_, route, 3, 0, 0x0000FF00 /* green */, 0), 1);
+  EXPECT_EQ(Pixel(300, 200), 0x00FF00u);
+  // A line far outside the image draws nothing there and touches nothing else.
+  tagLonLat far[2] = {{10.0, 50.0}, {11.0, 50.0}};
+  EXPECT_EQ(XelImagePolyline(image_, far, 2, 4, 0x000000, 0), 1);
+  EXPECT_EQ(Pixel(100, 100), 0xFFFFFFu);
+}
+
+TEST_F(HostImage, LayerSwitchesAndLabelLimit) {
+  ASSERT_EQ(XelCfgConfigImageHandle(SampleCfg().c_str(), image_, "day"), 1);
+  XelImageSetScale(image_, 1.0);
+  EXPECT_EQ(XelImageSetMaxLabelNum(image_, 5), 256);
+  XelImageDrawMap(image_, 0);
+  const int labels = XelHostImageLabelBoxes(image_, nullptr, 0);
+  EXPECT_GE(labels, 1);
+  EXPECT_LE(labels, 5);
+  XelImageDrawMap(image_, 1 /* without labels */);
+  EXPECT_EQ(XelHostImageLabelBoxes(image_, nullptr, 0), 0);
+  // With every layer off only the ground is left.
+  for (auto set : {XelImageSetDrawPoint, XelImageSetDrawLine, XelImageSetDrawArea,
+                   XelImageSetDrawLight, XelImageSetDrawAda}) {
+    EXPECT_EQ(set(image_, 0), 1);
+  }
+  XelImageDrawMap(image_, 0);
+  for (int y = 0; y < 300; y += 10) {
+    for (int x = 0; x < 400; x += 10) ASSERT_EQ(Pixel(x, y), 0xF2EFE9u) << x << "," << y;
+  }
+  EXPECT_EQ(XelHostImageLabelBoxes(image_, nullptr, 0), 0);
+  EXPECT_EQ(XelImageSetDrawLine(nullptr, 1), 0);
+}
+
+}  // namespace
