@@ -20,7 +20,8 @@ const std::vector<Command>& AllCommands() {
        "One crossing a line: the other street, longitude, latitude.\n"},
       {"number", RunNumber, "position of a house number",
        "qxmap number [--data DATA] STREET N\n"
-       "One line: the address, longitude, latitude.\n"},
+       "One line: the address, longitude, latitude, and 'address' when an address point\n"
+       "has the number or 'interpolated' when it lies between its neighbours.\n"},
       {"ranges", RunRanges, "house-number ranges of a street",
        "qxmap ranges [--data DATA] STREET\n"
        "One range a line: street, first number, last number, parity (all, odd, even).\n"},
@@ -38,6 +39,12 @@ const std::vector<Command>& AllCommands() {
        "--limit; lines as for features.\n"},
       {"info", RunInfo, "files, bounds, counts and draw levels of the data set",
        "qxmap info [--data DATA]\n"},
+#ifdef QXMAP_WITH_SERVE
+      {"serve", RunServe, "an interactive map viewer in the browser",
+       "qxmap serve [--data DATA] [--port N] [--bind ADDR]\n"
+       "Serves the viewer page on http://ADDR:N/ (127.0.0.1, port 8080 unless told;\n"
+       "--port 0 takes a free port) and prints its address. Ctrl-C stops it.\n"},
+#endif
   };
   return kCommands;
 }

@@ -26,6 +26,7 @@ int RunAreas(const Args& args);
 int RunFeatures(const Args& args);
 int RunNearest(const Args& args);
 int RunInfo(const Args& args);
+int RunServe(const Args& args);
 
 // The dispatch table, in the order the help lists the subcommands.
 const std::vector<Command>& AllCommands();

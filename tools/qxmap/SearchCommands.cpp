@@ -102,7 +102,11 @@ int RunNumber(const Args& args) {
   Output out(parser.Has("json"), std::cout);
   out.Set("street", street);
   out.Set("number", number);
-  PrintPlaces(out, {place});
+  Json record = ToJson(place);
+  record["interpolated"] = place.interpolated;
+  out.Result({place.name, FormatDegrees(place.position.lon), FormatDegrees(place.position.lat),
+              place.interpolated ? "interpolated" : "address"},
+             record);
   out.Finish("number");
   return 0;
 }

@@ -182,8 +182,27 @@ class SubcommandsOnSampleData(unittest.TestCase):
         self.assertTrue([r for r in rows if r[0] == "level"])
 
 
-class SingleMapFile(unittest.TestCase):
-    """--data with one map file uses the sample configuration and that file only."""
+class OtherDataSets(unittest.TestCase):
+    """--data with one map file uses the sample configuration and that file only; with a
+    folder, that folder's map.cfg and every map file in it."""
+
+    def test_folder_of_its_own(self):
+        folder = os.path.join(WORK, "own-data")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(VILLAGE, folder)
+        status, out, err = run("info")
+        config = [r[1] for r in lines_of(out) if r[0] == "config"][0]
+        shutil.copy(config, folder)
+        status, out, err = run("info", "--data", folder)
+        self.assertEqual(status, 0, err)
+        rows = lines_of(out)
+        self.assertEqual([r[1] for r in rows if r[0] == "file"],
+                         [os.path.join(folder, "village.qxm")])
+        self.assertEqual([r[1] for r in rows if r[0] == "config"],
+                         [os.path.join(folder, "map.cfg")])
+        status, out, err = run("search", "--data", folder, "--fuzzy", "haydnstr")
+        self.assertEqual(status, 0, err)
+        self.assertEqual(lines_of(out)[0][0], "Haydnstraße")
 
     def test_search_in_one_file(self):
         status, out, err = run("search", "--data", VILLAGE, "Haydnstraße")

@@ -35,6 +35,8 @@ constexpr int kAreaExactName = 0;
 // The geocoder's leading character for every search type, and no category filter.
 constexpr char kAnyType = '*';
 constexpr const char* kNoFilter = "";
+// StreetNumPosition's result for a position between the neighbouring numbers.
+constexpr int kNumberInterpolated = 2;
 
 std::uint32_t Code32(unsigned long code) { return static_cast<std::uint32_t>(code & 0xFFFFFFFFul); }
 
@@ -210,10 +212,12 @@ Place Queries::StreetNumber(const std::string& street, long number) {
   Velmor::CGeocoder& geo = data_.Center().GetGeocoder();
   Place place;
   // No label: the number alone, found at its address point or between its neighbours.
-  if (geo.StreetNumPosition(street.c_str(), kWorldMin, kWorldMax, kNoFilter,
-                            static_cast<int>(number), place.position, kNoFilter) <= 0) {
+  int found = geo.StreetNumPosition(street.c_str(), kWorldMin, kWorldMax, kNoFilter,
+                                    static_cast<int>(number), place.position, kNoFilter);
+  if (found <= 0) {
     throw JobError("no house number " + std::to_string(number) + " on '" + street + "'");
   }
+  place.interpolated = found == kNumberInterpolated;
   place.name = street + " " + std::to_string(number);
   return place;
 }

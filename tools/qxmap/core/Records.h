@@ -16,6 +16,7 @@ struct Place {
   std::string name;
   tagLonLat position{0, 0};
   _XEL_FEATURE_ID id{{0, 0, 0, 0}};  // no feature when the engine gives none
+  bool interpolated = false;         // a house number placed between its neighbours
 };
 
 // One house-number range of a street, as the geocoder lists it.
