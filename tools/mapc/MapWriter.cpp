@@ -50,26 +50,6 @@ std::size_t Utf8Cut(const char* text, std::size_t size) {
   return size;
 }
 
-// Position on a Hilbert curve over a 65536 by 65536 grid: boxes inserted in this order
-// land in neighbouring R*Tree nodes, which keeps the build fast and the tree tight.
-std::uint64_t HilbertIndex(std::uint32_t x, std::uint32_t y) {
-  const std::uint32_t n = 1u << 16;
-  std::uint64_t d = 0;
-  for (std::uint32_t s = n / 2; s > 0; s /= 2) {
-    std::uint32_t rx = (x & s) > 0 ? 1 : 0;
-    std::uint32_t ry = (y & s) > 0 ? 1 : 0;
-    d += static_cast<std::uint64_t>(s) * s * ((3 * rx) ^ ry);
-    if (ry == 0) {
-      if (rx == 1) {
-        x = n - 1 - x;
-        y = n - 1 - y;
-      }
-      std::swap(x, y);
-    }
-  }
-  return d;
-}
-
 void Extend(Box& into, const Box& box, bool& empty) {
   if (empty) {
     into = box;
@@ -86,7 +66,8 @@ void Extend(Box& into, const Box& box, bool& empty) {
 
 bool MapWriter::Create(const std::string& path, std::string& error) {
   if (!db_.Create(path, error) || !db_.Exec(kWriteSettings, error) ||
-      !MapSchema::CreateTables(db_, error) || !db_.Exec("BEGIN", error)) {
+      !MapSchema::CreateTables(db_, error) || !db_.Exec("BEGIN", error) ||
+      !DeferIndexes(error)) {
     return false;
   }
   if (!insertFeature_.Prepare(db_.Handle(),
@@ -98,6 +79,30 @@ bool MapWriter::Create(const std::string& path, std::string& error) {
                                 "VALUES(?,?,?,?,?)")) {
     error = sqlite3_errmsg(db_.Handle());
     return false;
+  }
+  return true;
+}
+
+bool MapWriter::DeferIndexes(std::string& error) {
+  // An index built once over the finished table is much faster than one kept up to date
+  // through every insert: the indexes of the tables this writer fills are dropped now and
+  // made again from their own definitions when the rows are in.
+  Statement list;
+  if (!list.Prepare(db_.Handle(),
+                    "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND "
+                    "sql IS NOT NULL AND tbl_name IN ('feature', 'attribute', 'area')")) {
+    error = sqlite3_errmsg(db_.Handle());
+    return false;
+  }
+  std::vector<std::string> names;
+  while (list.Step()) {
+    names.emplace_back(list.Text(0), list.TextSize(0));
+    deferredIndexes_.emplace_back(list.Text(1), list.TextSize(1));
+  }
+  list.Finalize();
+  for (const std::string& name : names) {
+    std::string drop = "DROP INDEX \"" + name + "\"";
+    if (!db_.Exec(drop.c_str(), error)) return false;
   }
   return true;
 }
@@ -160,38 +165,16 @@ bool MapWriter::AddFeature(const FeatureRecord& feature, const Geometry& geometr
   Box box = Geodesy::Bounds(geometry);
   bool empty = featureCount_ == 0;
   Extend(bounds_, box, empty);
-  featureBoxes_.push_back(BoxEntry{0, id, box});
+  featureBoxes_.push_back(RTreeLoader::Entry{id, box});
   ++featureCount_;
   return true;
 }
 
-bool MapWriter::WriteBoxes(const char* table, std::vector<BoxEntry>& boxes) {
-  if (boxes.empty()) return true;
-  Box all = boxes[0].box;
-  bool empty = false;
-  for (const BoxEntry& entry : boxes) Extend(all, entry.box, empty);
-  double width = static_cast<double>(all.maxLon) - all.minLon + 1;
-  double height = static_cast<double>(all.maxLat) - all.minLat + 1;
-  for (BoxEntry& entry : boxes) {
-    double cx = (static_cast<double>(entry.box.minLon) + entry.box.maxLon) / 2 - all.minLon;
-    double cy = (static_cast<double>(entry.box.minLat) + entry.box.maxLat) / 2 - all.minLat;
-    entry.order = HilbertIndex(static_cast<std::uint32_t>(cx / width * 65535),
-                               static_cast<std::uint32_t>(cy / height * 65535));
-  }
-  std::sort(boxes.begin(), boxes.end(),
-            [](const BoxEntry& a, const BoxEntry& b) { return a.order < b.order; });
-  std::string sql = std::string("INSERT INTO ") + table +
-                    " VALUES(?,?,?,?,?)";
-  Statement insert;
-  if (!insert.Prepare(db_.Handle(), sql.c_str())) return Fail(table);
-  for (const BoxEntry& entry : boxes) {
-    insert.Reset();
-    insert.BindInt(1, entry.id);
-    insert.BindInt(2, entry.box.minLon);
-    insert.BindInt(3, entry.box.maxLon);
-    insert.BindInt(4, entry.box.minLat);
-    insert.BindInt(5, entry.box.maxLat);
-    if (!insert.Run()) return Fail(table);
+bool MapWriter::WriteBoxes(const char* table, std::vector<RTreeLoader::Entry>& boxes) {
+  std::string error;
+  if (!RTreeLoader::Load(db_, table, boxes, error)) {
+    error_ = error;
+    return false;
   }
   return true;
 }
@@ -221,7 +204,7 @@ bool MapWriter::Finish(const std::deque<Category>& categories, const AreaTree& a
                     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)")) {
     return Fail("area");
   }
-  std::vector<BoxEntry> areaBoxes;
+  std::vector<RTreeLoader::Entry> areaBoxes;
   for (const AdminArea& a : areas.Areas()) {
     area.Reset();
     area.BindInt(1, a.code);
@@ -245,11 +228,15 @@ bool MapWriter::Finish(const std::deque<Category>& categories, const AreaTree& a
     }
     area.BindInt(13, a.osmId);
     if (!area.Run()) return Fail("area");
-    areaBoxes.push_back(BoxEntry{0, a.code, a.box});
+    areaBoxes.push_back(RTreeLoader::Entry{a.code, a.box});
   }
   if (!WriteBoxes("feature_box", featureBoxes_) || !WriteBoxes("area_box", areaBoxes)) {
     return false;
   }
+  for (const std::string& sql : deferredIndexes_) {
+    if (!db_.Exec(sql.c_str(), error_)) return false;
+  }
+  std::vector<RTreeLoader::Entry>().swap(featureBoxes_);
   const Box& all = areas.Areas().empty() ? bounds_ : areas.Areas()[0].box;
   std::map<std::string, std::string> rows = facts;
   rows["min_lon"] = std::to_string(all.minLon);

@@ -14,6 +14,7 @@
 #include "Geodesy.h"
 #include "GeometryCodec.h"
 #include "Mapping.h"
+#include "RTreeLoader.h"
 #include "Statement.h"
 
 namespace QxHost {
@@ -57,18 +58,15 @@ class MapWriter {
   void Close();
 
  private:
-  struct BoxEntry {
-    std::uint64_t order;
-    std::uint32_t id;
-    Box box;
-  };
+  bool DeferIndexes(std::string& error);
   bool Fail(const char* what);
-  bool WriteBoxes(const char* table, std::vector<BoxEntry>& boxes);
+  bool WriteBoxes(const char* table, std::vector<RTreeLoader::Entry>& boxes);
 
   Database db_;
   Statement insertFeature_;
   Statement insertAttribute_;
-  std::vector<BoxEntry> featureBoxes_;
+  std::vector<RTreeLoader::Entry> featureBoxes_;
+  std::vector<std::string> deferredIndexes_;
   std::vector<std::uint8_t> blob_;
   Box bounds_;
   std::int64_t featureCount_ = 0;

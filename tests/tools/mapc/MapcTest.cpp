@@ -193,6 +193,13 @@ TEST(MapcTest, CompiledFilesHaveTheFormatsIdentityAndTheirData) {
       {"world.qxm", "SELECT count(*) FROM area a JOIN area p ON p.code = a.parent "
                     "WHERE a.name = 'Alberta' AND p.name = 'Canada'", 1},
       {"world.qxm", "SELECT count(*) FROM feature_box", 417},
+      {"world.qxm", "SELECT rtreecheck('feature_box') = 'ok' AND rtreecheck('area_box') = 'ok'", 1},
+      // The packed area tree finds the same areas as their bounds columns do.
+      {"world.qxm", "SELECT (SELECT count(*) FROM area_box WHERE min_lon <= 80000000 AND "
+                    "max_lon >= 80000000 AND min_lat <= 470000000 AND max_lat >= 470000000) "
+                    "= (SELECT count(*) FROM area WHERE min_lon <= 80000000 AND "
+                    "max_lon >= 80000000 AND min_lat <= 470000000 AND max_lat >= 470000000)",
+       1},
       {"nested-boundaries.qxm",
        "SELECT count(*) FROM area a JOIN area p ON p.code = a.parent JOIN area g "
        "ON g.code = p.parent WHERE a.name = 'Altstadt' AND a.level = 10 AND "
