@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -113,6 +114,65 @@ TEST_F(HostCorruptMap, RefusedFilesFailCleanlyAndLeaveTheSetWorking) {
   // The set still takes good files after every refusal.
   EXPECT_GT(files.OpenFile(MapPath("west-oakland.qxm").c_str(), 1), good);
   EXPECT_EQ(CountFeatures(reader), 2 * features);
+}
+
+// A map file whose pages are damaged behind an intact header may open; whatever the
+// engine then reads of it, every answer stays within its bounds and nothing breaks.
+TEST_F(HostCorruptMap, DamagedPagesNeverBreakTheReaderOrTheAreas) {
+  const std::string nested = MapPath("roam-nested.qxm");
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    SCOPED_TRACE(seed);
+    std::vector<char> bytes = ReadAll(seed % 2 ? MapPath("west-oakland.qxm") : nested);
+    std::mt19937 random(seed);
+    // Leave the first page (the header and the schema) and damage a run of bytes in
+    // three pages after it.
+    constexpr std::size_t kPage = 4096;
+    const std::size_t pages = bytes.size() / kPage;
+    for (int hit = 0; hit < 3; ++hit) {
+      std::size_t start = (1 + random() % (pages - 1)) * kPage + random() % (kPage - 64);
+      for (std::size_t i = 0; i < 48; ++i) bytes[start + i] = static_cast<char>(random());
+    }
+    fs::path bad = dir_ / "damaged.qxm";
+    WriteAll(bad, bytes);
+
+    Velmor::CMapFiles files;
+    ASSERT_EQ(files.Create(), 1);
+    const int number = files.OpenFile(bad.c_str(), 1);
+    if (number < 0) {
+      EXPECT_TRUE(number == kCorrupt || number == kNotMapFile) << number;
+      continue;
+    }
+    Velmor::CMapReader reader;
+    ASSERT_EQ(reader.Create(files), 1);
+    char name[256], category[256], ref[256], first[6], key[21], value[301];
+    _XEL_FEATURE_ID id{}, near[4];
+    tagLonLat* points = nullptr;
+    reader.Reset();
+    int n;
+    while ((n = reader.NextFeature(name, category, ref, id, points)) > 0) {
+      ASSERT_NE(points, nullptr);
+      EXPECT_LT(std::strlen(name), 256u);
+      while (reader.NextAttr(first, key, value) != 0) EXPECT_LT(std::strlen(value), 301u);
+      EXPECT_GE(reader.FeatureNearest(points[0], 50.0, near, 4), 0);
+    }
+    reader.ScanAllIDs();
+    while (reader.NextID(id) != 0) reader.FeaturePoints(id, points);
+
+    Velmor::CRoam roam;
+    ASSERT_EQ(roam.Create(files), 1);
+    unsigned long codes[8];
+    unsigned short left = 0;
+    const unsigned long root = roam.RootAda();
+    const int children = roam.ChildrenAda(root, codes, 8, left);
+    for (int i = 0; i < children && i < 8; ++i) {
+      if (roam.RetrieveAdaRgn(codes[i]) > 0) {
+        while (roam.NextAdaRgn(points) > 0) {
+        }
+      }
+      roam.ChildAda(codes[i], tagLonLat{10.15, 50.10});
+    }
+    roam.RightAda(tagLonLat{10.15, 50.10}, tagLonLat{10.3, 50.3});
+  }
 }
 
 }  // namespace
