@@ -192,6 +192,39 @@ TEST_F(HostRoam, ColoursAndStyles) {
   EXPECT_EQ(styled.Create(center_.GetMapFile(), Cfg().c_str(), "dusk"), 0);
 }
 
+// nested-boundaries: Testland holds Nordbezirk (north half) and Südbezirk (south half),
+// which share an edge; Südbezirk holds Altstadt. Names are found with or without accents.
+TEST(HostRoamNested, SharedEdgesAndAccentedNames) {
+  Velmor::CDORVCenter center;
+  ASSERT_EQ(center.Create(Cfg().c_str(), "day", Env("QX_TEST_MAPS").c_str(), "nested-boundaries.qxm"), 1);
+  Velmor::CRoam& roam = center.GetRoam();
+  unsigned long sued = 0, sued2 = 0, alt = 0;
+  ASSERT_EQ(roam.GetAdaID("Südbezirk", &sued, 1, 0), 1);
+  ASSERT_EQ(roam.GetAdaID("SUDBEZIRK", &sued2, 1, 0), 1);
+  EXPECT_EQ(sued, sued2);
+  ASSERT_EQ(roam.GetAdaID("alt", &alt, 1, 1), 1);
+
+  const unsigned long testland = roam.ChildAda(roam.RootAda(), tagLonLat{10.05, 50.01});
+  unsigned long codes[4] = {};
+  unsigned short left = 0;
+  ASSERT_EQ(roam.ChildrenAda(testland, codes, 4, left), 2);
+  EXPECT_EQ(codes[1], sued);
+  EXPECT_EQ(roam.ChildAda(testland, tagLonLat{10.05, 50.01}), sued);
+  EXPECT_EQ(roam.ChildAda(testland, tagLonLat{10.05, 50.05}), codes[0]);
+  EXPECT_EQ(roam.ChildAda(sued, tagLonLat{10.03, 50.01}), alt);
+  EXPECT_EQ(roam.RightAda(tagLonLat{10.03, 50.01}, tagLonLat{10.08, 50.02}), sued);
+  EXPECT_EQ(roam.RightAda(tagLonLat{10.03, 50.01}, tagLonLat{10.05, 50.05}), testland);
+
+  ASSERT_EQ(roam.RetrieveAdaRgn(alt), 1);
+  unsigned long level = 0;
+  tagLonLat label{};
+  char name[kNameRoom];
+  tagLonLat* points = nullptr;
+  EXPECT_EQ(roam.NextRgn(level, label, name, points), 5ul);
+  EXPECT_EQ(level, 10ul);
+  EXPECT_STREQ(name, "Altstadt");
+}
+
 TEST(HostRoamWorld, CountriesOfTheWorld) {
   Velmor::CDORVCenter center;
   ASSERT_EQ(center.Create(Cfg().c_str(), "day", Env("QX_TEST_MAPS").c_str(), "world.qxm"), 1);
