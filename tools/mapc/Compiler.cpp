@@ -235,15 +235,20 @@ int Compiler::Run(const Options& options) {
     }
     areaHandler.flush();
     if (!collector.Ok()) return Fail(options.output, writer.Error());
+    // Relations that lack member ways (cut off by an extract) make no area.
+    long long incomplete = 0;
+    manager.for_each_incomplete_relation([&incomplete](const osmium::relations::RelationHandle&) {
+      ++incomplete;
+    });
     char line[256];
     std::snprintf(line, sizeof line,
                   "features: %lld points, %lld lines, %lld areas; %lld ways lacked %lld "
-                  "nodes; %lld dropped (%.2f s)",
+                  "nodes, %lld relations lacked members; %lld dropped (%.2f s)",
                   static_cast<long long>(collector.points),
                   static_cast<long long>(collector.lines),
                   static_cast<long long>(collector.areas),
                   static_cast<long long>(collector.waysMissingNodes),
-                  static_cast<long long>(collector.missingNodes),
+                  static_cast<long long>(collector.missingNodes), incomplete,
                   static_cast<long long>(collector.dropped), Seconds(passStart));
     Report(line);
   } catch (const std::exception& e) {

@@ -167,6 +167,47 @@ TEST(MapcTest, EditorFileWithNegativeIdsOutOfOrderAndMissingNodesCompiles) {
   EXPECT_EQ(geometry.points[1].lon, 80100000);
 }
 
+TEST(MapcTest, TagsBeyondTheAttributeBuffersAreDroppedOrCutAndMarked) {
+  TempFolder folder;
+  std::string out = folder.Path("tags.qxm");
+  Result result = RunMapc(folder, {"-o", out, std::string(QX_MAPC_DATA) + "/long-tags.osm"});
+  ASSERT_EQ(result.status, 0) << result.errors;
+  QxHost::Database db;
+  std::string error;
+  ASSERT_TRUE(db.OpenReadOnly(out, error)) << error;
+  QxHost::Statement attributes;
+  ASSERT_TRUE(attributes.Prepare(db.Handle(), "SELECT first, name, value FROM attribute ORDER BY seq"));
+  std::vector<std::string> rows;
+  while (attributes.Step()) {
+    std::string value(attributes.Text(2), attributes.TextSize(2));
+    if (value.size() > 20) value = value.substr(0, 3) + "..." + std::to_string(value.size());
+    rows.push_back(std::string(attributes.Text(0)) + " " + attributes.Text(1) + "=" + value);
+  }
+  // The value is cut before the two-byte character that would cross 300 bytes.
+  EXPECT_EQ(rows, (std::vector<std::string>{"ts.- highway=residential", "ts.- name=Langer Weg",
+                                            "ts~- description=aaa...299", "tn.> maxspeed:forward=30",
+                                            "tn.- oneway=-1", "tn.- layer=9", "ty.- bridge=yes"}));
+  EXPECT_EQ(Count(db, "SELECT flags FROM feature"), QxHost::kFlagBridge | QxHost::kFlagOnewayReverse);
+  EXPECT_EQ(Count(db, "SELECT layer FROM feature"), 5);
+}
+
+TEST(MapcTest, SeveralInputsMakeOneFileWithEachObjectOnce) {
+  TempFolder folder;
+  std::string out = folder.Path("both.qxm");
+  std::string village = std::string(QX_OSM_DATA) + "/planet_10.068,48.135_10.071,48.137.osm";
+  Result result = RunMapc(folder, {"-o", out, village, std::string(QX_MAPC_DATA) +
+                                   "/long-tags.osm", village});
+  ASSERT_EQ(result.status, 0) << result.errors;
+  QxHost::Database db;
+  std::string error;
+  ASSERT_TRUE(db.OpenReadOnly(out, error)) << error;
+  QxHost::Database single;
+  ASSERT_TRUE(single.OpenReadOnly(TestMap("village.qxm"), error)) << error;
+  EXPECT_EQ(Count(db, "SELECT count(*) FROM feature"),
+            Count(single, "SELECT count(*) FROM feature") + 1);
+  EXPECT_EQ(Count(db, "SELECT count(*) FROM feature WHERE name = 'Langer Weg'"), 1);
+}
+
 TEST(MapcTest, CompiledFilesHaveTheFormatsIdentityAndTheirData) {
   struct Case {
     const char* file;
