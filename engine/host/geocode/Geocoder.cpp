@@ -196,6 +196,14 @@ bool Geocoder::Refresh() {
   return true;
 }
 
+// False, having ended the running sequence, once a file was opened or closed since it
+// started: its statements may belong to a file that is gone.
+bool Geocoder::SequenceCurrent() {
+  if (files_ != nullptr && files_->Generation() == generation_) return true;
+  Stop();
+  return false;
+}
+
 FileSearch* Geocoder::FileOf(int number) const {
   for (const auto& s : searches_) {
     if (s->Number() == number) return s.get();
@@ -278,30 +286,41 @@ bool Geocoder::Accepts(const Filter& filter, const SearchScope& scope, SearchHit
 
 int Geocoder::SetType(const char* include, const char* exclude, char lead) {
   if (TypesOf(lead) == 0) return -1;
-  if (!Refresh()) return 0;
   char key = lead == '*' ? '\0' : lead;
   if (key == '\0') typeLimits_.clear();
   typeLimits_[key] = {include != nullptr ? include : "", exclude != nullptr ? exclude : ""};
-  return GetTypeName(lead) >= 0 ? static_cast<int>(typeNames_.size()) : -1;
+  if (!Refresh()) return 0;
+  std::vector<std::string> names;
+  return TypeNames(lead, names) ? static_cast<int>(names.size()) : -1;
 }
 
-int Geocoder::GetTypeName(char lead) {
+// The category names of a leading character's types in the open files that its limits
+// let through, in name order; false for an unknown character.
+bool Geocoder::TypeNames(char lead, std::vector<std::string>& names) const {
   Filter filter;
-  if (!MakeFilter(lead, nullptr, filter)) return -1;
-  Stop();
-  if (!Refresh()) return 0;
-  if (!MakeFilter(lead, nullptr, filter)) return -1;
-  std::vector<std::string> names;
+  if (!MakeFilter(lead, nullptr, filter)) return false;
   for (const auto& s : searches_) {
     for (const CategoryInfo& c : s->Categories()) {
       int type = c.name == kAreaCategory ? kSearchArea : c.searchType;
       if (type <= 0 || type > kSearchTypeLast || (filter.types & (1u << type)) == 0) continue;
-      if (!filter.anyCategory && filter.categories[s->Number()].count(c.code) == 0) continue;
+      if (!filter.anyCategory) {
+        auto it = filter.categories.find(s->Number());
+        if (it == filter.categories.end() || it->second.count(c.code) == 0) continue;
+      }
       names.push_back(c.name);
     }
   }
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
+  return true;
+}
+
+int Geocoder::GetTypeName(char lead) {
+  Stop();
+  if (TypesOf(lead) == 0) return -1;
+  if (!Refresh()) return 0;
+  std::vector<std::string> names;
+  if (!TypeNames(lead, names)) return -1;
   typeNames_ = std::move(names);
   running_ = Running::kTypes;
   return static_cast<int>(typeNames_.size());
@@ -309,7 +328,7 @@ int Geocoder::GetTypeName(char lead) {
 
 int Geocoder::NextTypeName(char* buffer, int size) {
   if (BadBuffer(buffer, size)) return -1;
-  if (running_ != Running::kTypes || next_ >= typeNames_.size()) return 0;
+  if (running_ != Running::kTypes || !SequenceCurrent() || next_ >= typeNames_.size()) return 0;
   CopyName(buffer, size, typeNames_[next_++]);
   return 1;
 }
@@ -507,7 +526,7 @@ int Geocoder::NextObject(Search search, char* buffer, int size, tagLonLat& posit
   if (BadBuffer(buffer, size)) return -1;
   Running wanted = search == Search::kList ? Running::kList
                    : search == Search::kPrefix ? Running::kPrefix : Running::kFuzzy;
-  if (running_ != wanted) return 0;
+  if (running_ != wanted || !SequenceCurrent()) return 0;
   SearchHit hit;
   if (search == Search::kList) {
     Cursor* best = nullptr;
@@ -683,7 +702,7 @@ int Geocoder::ListCross(const char* street, const ScopeArgs& args) {
 
 int Geocoder::NextCross(char* buffer, int size, tagLonLat& position) {
   if (BadBuffer(buffer, size)) return -1;
-  if (running_ != Running::kCross || next_ >= crosses_.size()) return 0;
+  if (running_ != Running::kCross || !SequenceCurrent() || next_ >= crosses_.size()) return 0;
   const Cross& c = crosses_[next_++];
   CopyName(buffer, size, c.name);
   position = ToLonLat(c.position);
@@ -713,7 +732,7 @@ int Geocoder::ListStreetNumRange(const char* street, const ScopeArgs& args) {
 
 int Geocoder::NextStreetNumRange(unsigned long& first, unsigned long& last,
                                  unsigned long& parity, unsigned long& segment) {
-  if (running_ != Running::kRanges || next_ >= ranges_.size()) return 0;
+  if (running_ != Running::kRanges || !SequenceCurrent() || next_ >= ranges_.size()) return 0;
   const Range& r = ranges_[next_++];
   first = static_cast<unsigned long>(static_cast<std::uint32_t>(r.first));
   last = static_cast<unsigned long>(static_cast<std::uint32_t>(r.last));

@@ -48,8 +48,8 @@ class Geocoder {
   // Reads the section "geocode"; false for a bad value.
   bool Configure(const ConfigFile& config);
 
-  // Category limits of a leading character: the number of categories now selected, -1
-  // for an unknown character.
+  // Category limits of a leading character for the searches started from now on: the
+  // number of categories now selected, -1 for an unknown character.
   int SetType(const char* include, const char* exclude, char lead);
   // Starts the list of type names of a leading character: their number, -1 when unknown.
   int GetTypeName(char lead);
@@ -105,6 +105,8 @@ class Geocoder {
   };
 
   bool Refresh();
+  bool SequenceCurrent();
+  bool TypeNames(char lead, std::vector<std::string>& names) const;
   bool MakeScope(const ScopeArgs& args, SearchScope& scope);
   bool MakeFilter(char lead, const char* categories, Filter& filter) const;
   bool Accepts(const Filter& filter, const SearchScope& scope, SearchHit& hit) const;

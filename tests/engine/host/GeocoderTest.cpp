@@ -311,6 +311,13 @@ TEST_F(HostGeocoder, StopDoingAndNewStartsEndSequences) {
   EXPECT_STREQ(name, "Hauptstraße");
   Geo().Clear();
   EXPECT_EQ(Geo().NextPrefixName(name, kRoom, at, id), 0);
+
+  // Closing a file ends the sequence; later searches find what the other files hold.
+  ASSERT_EQ(Geo().StartPrefixMatch(0, "w", kWorldA, kWorldB, nullptr, nullptr), 1);
+  center_.GetMapFile().CloseFile(3);  // west-oakland
+  EXPECT_EQ(Geo().NextPrefixName(name, kRoom, at, id), 0);
+  EXPECT_EQ(Geo().StartPrefixMatch(0, "wood", kWorldA, kWorldB, nullptr, nullptr), 0);
+  EXPECT_EQ(Geo().StartPrefixMatch(0, "lindenweg", kWorldA, kWorldB, nullptr, nullptr), 1);
 }
 
 TEST_F(HostGeocoder, SearchSyntaxInTheTextIsOnlyText) {
