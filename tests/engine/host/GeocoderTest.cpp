@@ -411,3 +411,37 @@ TEST(HostGeocoderConfig, RefusesABadValue) {
 }
 
 }  // namespace
+
+// The Bavarian village: 17 house numbers, 13 of them on the three streets in the extract.
+TEST(HostGeocoderVillage, EveryHouseNumberOfAStreetHasItsPoint) {
+  Velmor::CDORVCenter center;
+  ASSERT_EQ(center.Create(Cfg("geo-search.cfg").c_str(), "day", Env("QX_TEST_MAPS").c_str(), "village.qxm"), 1);
+  Velmor::CGeocoder& geo = center.GetGeocoder();
+  const tagLonLat a{10.0, 48.0}, b{10.2, 48.2};
+  struct Case {
+    const char* street;
+    std::vector<int> numbers;
+    int result;
+  };
+  const Case cases[] = {
+      {"Haydnstraße", {1, 3, 4, 5, 6, 7}, 1},
+      {"Goethestr.", {9, 11, 12, 13, 15}, 1},
+      {"Richard-Wagner-Straße", {19, 20}, 1},
+      {"Schwendier Weg", {18, 20}, 0},  // the street itself is not in the extract
+  };
+  int points = 0;
+  for (const Case& c : cases) {
+    for (int number : c.numbers) {
+      tagLonLat at{};
+      ASSERT_EQ(geo.StreetNumPosition(c.street, a, b, nullptr, number, at, nullptr), c.result)
+          << c.street << " " << number;
+      if (c.result != 1) continue;
+      ++points;
+      tagLonLat street{};
+      _XEL_FEATURE_ID id{};
+      ASSERT_EQ(geo.ObjectPosition('s', c.street, a, b, nullptr, street, id, nullptr), 1);
+      EXPECT_LT(Metres(at, street), 300.0) << c.street << " " << number;
+    }
+  }
+  EXPECT_EQ(points, 13);
+}
