@@ -41,20 +41,18 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/QXMapData.pc.in
 install(FILES ${PROJECT_BINARY_DIR}/QXMapData.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
-# The tools (qxmap, mapc, citygen), the sample data set and the docs; called once the
-# tools exist (from data/sample, added after tools/). Installed programs find the
+# qxmap, the sample data set and the docs; called once the tools exist (from data/sample,
+# added after tools/). mapc and citygen install themselves. Installed programs find the
 # libraries in ../lib.
 function(qx_install_host_tools)
   include(GNUInstallDirs)
-  set(tools)
   foreach(tool qxmap mapc citygen)
     if(TARGET ${tool})
       set_target_properties(${tool} PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-      list(APPEND tools ${tool})
     endif()
   endforeach()
-  if(tools)
-    install(TARGETS ${tools} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(TARGET qxmap)
+    install(TARGETS qxmap RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
