@@ -158,6 +158,15 @@ void MapServer::Routes() {
   route("/api/nearest", &MapServer::Nearest);
   route("/api/areas", &MapServer::Areas);
   route(R"(/|/index\.html|/viewer\.js|/viewer\.css)", &MapServer::Page);
+  server_.set_pre_routing_handler([](const httplib::Request& request,
+                                     httplib::Response& response) {
+    if (request.method == "GET" || request.method == "HEAD") {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    response.set_header("Allow", "GET, HEAD");
+    SendReason(response, 405, "method not allowed: " + request.method);
+    return httplib::Server::HandlerResponse::Handled;
+  });
   server_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
     if (!response.body.empty()) return;
     if (response.status == 404) {
