@@ -11,6 +11,29 @@ namespace {
 // A map shows a few hundred distinct texts; beyond this many the cache starts afresh.
 constexpr std::size_t kMaxShapes = 8192;
 
+// An alpha mask of the shape's outline, filled or stroked `halo` pixels wide.
+cairo_surface_t* Rasterise(const TextShape& shape, double margin, double halo) {
+  const int w = static_cast<int>(std::ceil(shape.width + 2.0 * margin));
+  const int h = static_cast<int>(std::ceil(shape.height + 2.0 * margin));
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t* cr = cairo_create(mask);
+  cairo_translate(cr, margin, margin);
+  cairo_append_path(cr, shape.path);
+  if (halo > 0.0) {
+    cairo_set_line_width(cr, halo);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(cr);
+  }
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(mask);
+  if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mask);
+    return nullptr;
+  }
+  return mask;
+}
+
 }  // namespace
 
 GlyphCache::~GlyphCache() {
@@ -22,7 +45,11 @@ GlyphCache::~GlyphCache() {
 }
 
 void GlyphCache::Clear() {
-  for (auto& entry : shapes_) cairo_path_destroy(entry.second.path);
+  for (auto& entry : shapes_) {
+    cairo_path_destroy(entry.second.path);
+    if (entry.second.textMask != nullptr) cairo_surface_destroy(entry.second.textMask);
+    if (entry.second.haloMask != nullptr) cairo_surface_destroy(entry.second.haloMask);
+  }
   shapes_.clear();
 }
 
@@ -44,11 +71,11 @@ bool GlyphCache::Prepare() {
   return layout_ != nullptr;
 }
 
-const TextShape* GlyphCache::Get(const std::string& font, double size, bool bold,
+const TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, double haloWidth,
                                  const std::string& text) {
   if (text.empty() || !(size > 0.0) || size > 500.0) return nullptr;
   char prefix[64];
-  std::snprintf(prefix, sizeof prefix, "%.2f|%d|", size, bold ? 1 : 0);
+  std::snprintf(prefix, sizeof prefix, "%.2f|%d|%.2f|", size, bold ? 1 : 0, haloWidth);
   std::string key = prefix + font + '|' + text;
   auto found = shapes_.find(key);
   if (found != shapes_.end()) return &found->second;
@@ -77,6 +104,16 @@ const TextShape* GlyphCache::Get(const std::string& font, double size, bool bold
   }
   shape.width = logical.width / static_cast<double>(PANGO_SCALE);
   shape.height = logical.height / static_cast<double>(PANGO_SCALE);
+  // Glyphs may reach a little beyond their logical box (italics, accents).
+  shape.maskMargin = std::ceil(haloWidth) + 2.0;
+  shape.textMask = Rasterise(shape, shape.maskMargin, 0.0);
+  shape.haloMask = Rasterise(shape, shape.maskMargin, haloWidth);
+  if (shape.textMask == nullptr || shape.haloMask == nullptr) {
+    if (shape.textMask != nullptr) cairo_surface_destroy(shape.textMask);
+    if (shape.haloMask != nullptr) cairo_surface_destroy(shape.haloMask);
+    cairo_path_destroy(shape.path);
+    return nullptr;
+  }
   auto inserted = shapes_.emplace(std::move(key), shape);
   return &inserted.first->second;
 }

@@ -12,11 +12,15 @@
 
 namespace QxHost {
 
-// The outline of one laid-out text, with its top left corner at (0, 0).
+// The outline of one laid-out text, with its top left corner at (0, 0), and the text
+// and its halo rasterised once as alpha masks of the text's box plus a margin.
 struct TextShape {
   cairo_path_t* path = nullptr;
   double width = 0.0;   // logical extents, pixels
   double height = 0.0;
+  cairo_surface_t* textMask = nullptr;
+  cairo_surface_t* haloMask = nullptr;
+  double maskMargin = 0.0;  // the masks' top left corner lies this far up and left of (0, 0)
 };
 
 class GlyphCache {
@@ -26,9 +30,10 @@ class GlyphCache {
   GlyphCache(const GlyphCache&) = delete;
   GlyphCache& operator=(const GlyphCache&) = delete;
 
-  // The shape of `text` in the font family `font` at `size` pixels; null for an empty
-  // text or when Pango cannot lay it out.
-  const TextShape* Get(const std::string& font, double size, bool bold, const std::string& text);
+  // The shape of `text` in the font family `font` at `size` pixels, with its masks for a
+  // halo of `haloWidth` pixels; null for an empty text or when Pango cannot lay it out.
+  const TextShape* Get(const std::string& font, double size, bool bold, double haloWidth,
+                       const std::string& text);
   void Clear();
 
  private:

@@ -26,6 +26,12 @@ constexpr double kLabelPadding = 2.0;
 constexpr double kRepeatSpacing = 160.0;
 constexpr double kMaxBend = 22.0 * kPi / 180.0;
 constexpr int kMaxRunsTried = 3;
+// Lines and areas are antialiased with Cairo's quick rasteriser (16 levels of coverage),
+// which takes half the time of its default one for a picture that looks the same on a
+// device's screen; label masks are made once with the default one.
+// How far, in pixels, Cairo's flattened curves (round joins and caps, glyph outlines) may
+// stray from the true curve: a quarter pixel is invisible and much quicker than its 0.1.
+constexpr double kTolerance = 0.25;
 
 struct Box {
   double x0, y0, x1, y1;
@@ -549,20 +555,23 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
   placer_.Reset(camera.Width(), camera.Height(), cap);
   std::vector<PixelPoint> line;
 
+  // A label is two masks laid onto the image: the halo, then the text. Upright labels
+  // go to whole pixels, so that the masks are copied without resampling.
   auto drawShape = [&](const TextShape& shape, const CategoryStyle& s, double cx, double cy,
                        double angle) {
     cairo_save(cr);
-    cairo_translate(cr, cx, cy);
-    if (angle != 0.0) cairo_rotate(cr, angle);
-    cairo_translate(cr, -shape.width / 2.0, -shape.height / 2.0);
-    cairo_new_path(cr);
-    cairo_append_path(cr, shape.path);
+    if (angle == 0.0) {
+      cairo_translate(cr, std::round(cx - shape.width / 2.0 - shape.maskMargin),
+                      std::round(cy - shape.height / 2.0 - shape.maskMargin));
+    } else {
+      cairo_translate(cr, cx, cy);
+      cairo_rotate(cr, angle);
+      cairo_translate(cr, -shape.width / 2.0 - shape.maskMargin, -shape.height / 2.0 - shape.maskMargin);
+    }
     SetColor(cr, s.halo);
-    cairo_set_line_width(cr, kHaloWidth);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_stroke_preserve(cr);
+    cairo_mask_surface(cr, shape.haloMask, 0.0, 0.0);
     SetColor(cr, s.text);
-    cairo_fill(cr);
+    cairo_mask_surface(cr, shape.textMask, 0.0, 0.0);
     cairo_restore(cr);
   };
   auto boxAt = [&](const TextShape& shape, double cx, double cy, double angle) {
@@ -580,7 +589,7 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
     const Item& item = items_[candidate.item];
     const CategoryStyle& s = style.categories[static_cast<std::size_t>(item.style)];
     const std::string& text = texts_[item.text];
-    const TextShape* shape = glyphs_.Get(style.font, s.fontSize, item.place, text);
+    const TextShape* shape = glyphs_.Get(style.font, s.fontSize, item.place, kHaloWidth, text);
     if (shape == nullptr) continue;
     if (item.kind == kKindPoint) {
       PixelPoint p;
@@ -685,6 +694,8 @@ void Renderer::Draw(Surface& surface, const RenderRequest& request) {
   SetColor(cr, request.style->background);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  cairo_set_tolerance(cr, kTolerance);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
   placer_.Reset(camera.Width(), camera.Height(), 0);
   items_.clear();
 
