@@ -345,11 +345,29 @@ class Render(unittest.TestCase):
                 # Streets, buildings, background and labels: more than a blank picture.
                 self.assertGreater(len(colours), 8)
 
-    def test_day_and_night_differ(self):
-        _, (_, _, day) = self.render("day.png", "--center", OAKLAND, "--size", "200x120")
-        _, (_, _, night) = self.render("night.png", "--center", OAKLAND, "--size", "200x120",
-                                       "--style", "night")
-        self.assertNotEqual(day, night)
+    def test_style_colours(self):
+        # The open sea shows the style's background alone; streets are white by day.
+        sea = ["--center", "-20,-30", "--scale", "1000", "--size", "64x48", "--bpp", "32"]
+        _, (_, _, day) = self.render("sea-day.png", *sea)
+        _, (_, _, night) = self.render("sea-night.png", *sea, "--style", "night")
+        self.assertEqual(day, {(0xF2, 0xEF, 0xE9)})
+        self.assertEqual(night, {(0x1F, 0x24, 0x30)})
+        _, (_, _, streets) = self.render("streets.png", "--center", OAKLAND, "--bpp", "32",
+                                         "--size", "200x120")
+        self.assertIn((0xFF, 0xFF, 0xFF), streets)
+        # 16 bits keep 5, 6 and 5 bits of red, green and blue, widened again in the PNG.
+        _, (_, _, day16) = self.render("sea-day16.png", *sea[:-2])
+        r, g, b = 0xF2 >> 3, 0xEF >> 2, 0xE9 >> 3
+        self.assertEqual(day16, {((r * 255 + 15) // 31, (g * 255 + 31) // 63,
+                                  (b * 255 + 15) // 31)})
+
+    def test_route_is_drawn_over_the_map(self):
+        args = ["--center", OAKLAND, "--bpp", "32", "--size", "200x120"]
+        _, (_, _, plain) = self.render("plain.png", *args)
+        _, (_, _, route) = self.render("route-colour.png", *args, "--route",
+                                       "-122.3050,37.8080;-122.3000,37.8100")
+        self.assertNotIn((0x10, 0x40, 0xD0), plain)
+        self.assertIn((0x10, 0x40, 0xD0), route)
 
     def test_views(self):
         for name, args in (("fit.png", ["--fit"]), ("area.png", ["--area", "Germany"]),
