@@ -36,7 +36,7 @@ bool IsHelpWord(const std::string& arg) { return arg == "--help" || arg == "-h";
 int main(int argc, char** argv) {
   using namespace QxMap;
   if (argc < 2) {
-    PrintToolHelp(std::cerr);
+    std::cerr << "qxmap: missing command (see qxmap --help)\n";
     return CliError::kUsage;
   }
   std::string name = argv[1];

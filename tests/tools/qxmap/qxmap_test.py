@@ -268,7 +268,7 @@ class Errors(unittest.TestCase):
         missing = os.path.join(WORK, "no-such-data")
         cases = [
             (["frobnicate"], 2, "unknown command 'frobnicate'"),
-            ([], 2, "usage"),
+            ([], 2, "qxmap: missing command"),
             (["search", "--bogus", "x"], 2, "unknown option --bogus"),
             (["search"], 2, "missing search text"),
             (["search", "--fuzzy", "--prefix", "x"], 2, "exclude each other"),
@@ -309,7 +309,7 @@ class Errors(unittest.TestCase):
                 self.assertEqual(got, status, err)
                 self.assertEqual(out, "")
                 self.assertIn(message, err)
-                self.assertEqual(len(err.splitlines()), 1 if args else len(err.splitlines()))
+                self.assertEqual(len(err.splitlines()), 1, err)
 
     def test_sample_variable_naming_nothing(self):
         got, _, err = run("info", env={"QXMAP_SAMPLE": os.path.join(WORK, "nothing")})
