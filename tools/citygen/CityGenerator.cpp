@@ -1,11 +1,14 @@
 // Generating and writing the synthetic city.
 #include "CityGenerator.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 
-#include <osmium/builder/attr.hpp>
+#include <osmium/builder/osm_object_builder.hpp>
 #include <osmium/io/any_output.hpp>
 #include <osmium/io/header.hpp>
 #include <osmium/io/writer.hpp>
@@ -274,9 +277,14 @@ void CityGenerator::Generate() {
 }
 
 bool CityGenerator::Write(const std::string& path, std::string& error) const {
-  using namespace osmium::builder::attr;  // NOLINT: the builder's attribute words
+  // Written under a temporary name in the same folder that keeps the file's suffixes
+  // (they give the format), renamed when complete.
+  std::size_t slash = path.find_last_of('/');
+  std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string temp = path.substr(0, nameStart) + ".tmp-" +
+                     std::to_string(static_cast<long>(getpid())) + "-" + path.substr(nameStart);
   try {
-    osmium::io::File file(path);
+    osmium::io::File file(temp);
     osmium::io::Header header;
     header.set("generator", "citygen");
     osmium::io::Writer writer(file, header, osmium::io::overwrite::allow);
@@ -342,7 +350,13 @@ bool CityGenerator::Write(const std::string& path, std::string& error) const {
     flush(true);
     writer.close();
   } catch (const std::exception& e) {
+    std::remove(temp.c_str());
     error = e.what();
+    return false;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    error = "cannot rename the finished file into place";
     return false;
   }
   return true;

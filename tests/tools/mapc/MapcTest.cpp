@@ -29,21 +29,21 @@ struct Result {
   std::string errors;
 };
 
-// Runs mapc with `args`, its standard error caught in a file of `folder`.
-Result RunMapc(const TempFolder& folder, const std::vector<std::string>& args) {
+// Runs `program` with `args`, its standard error caught in a file of `folder`.
+Result RunProgramIn(const char* program, const TempFolder& folder, const std::vector<std::string>& args) {
   std::string errorsPath = folder.Path("stderr.txt");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, errorsPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<std::string> words{QX_MAPC};
+  std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(&word[0]);
   argv.push_back(nullptr);
   Result result;
   pid_t child = 0;
-  if (posix_spawn(&child, QX_MAPC, &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&child, program, &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
     if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
       result.status = WEXITSTATUS(status);
@@ -54,6 +54,10 @@ Result RunMapc(const TempFolder& folder, const std::vector<std::string>& args) {
   result.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   std::filesystem::remove(errorsPath);
   return result;
+}
+
+Result RunMapc(const TempFolder& folder, const std::vector<std::string>& args) {
+  return RunProgramIn(QX_MAPC, folder, args);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -207,6 +211,32 @@ TEST(MapcTest, SeveralInputsMakeOneFileWithEachObjectOnce) {
             Count(single, "SELECT count(*) FROM feature") + 1);
   EXPECT_EQ(Count(db, "SELECT count(*) FROM feature WHERE name = 'Langer Weg'"), 1);
 }
+
+#ifdef QX_CITYGEN
+TEST(MapcTest, GeneratedCityIsTheSameForASeedAndCompilesWithItsStreetsAndDistricts) {
+  TempFolder folder;
+  std::string first = folder.Path("first.osm.pbf");
+  std::string second = folder.Path("second.osm.pbf");
+  ASSERT_EQ(RunProgramIn(QX_CITYGEN, folder, {"--streets", "300", "--seed", "9", "-o", first}).status, 0);
+  ASSERT_EQ(RunProgramIn(QX_CITYGEN, folder, {"--streets", "300", "--seed", "9", "-o", second}).status, 0);
+  EXPECT_TRUE(ReadFile(first) == ReadFile(second));
+  std::string out = folder.Path("city.qxm");
+  Result result = RunMapc(folder, {"-o", out, first});
+  ASSERT_EQ(result.status, 0) << result.errors;
+  QxHost::Database db;
+  std::string error;
+  ASSERT_TRUE(db.OpenReadOnly(out, error)) << error;
+  EXPECT_EQ(Count(db, "SELECT count(DISTINCT f.name) FROM feature f JOIN category c "
+                      "ON c.code = f.category WHERE c.name LIKE 'highway.%'"), 300);
+  EXPECT_EQ(Count(db, "SELECT count(*) FROM area WHERE level = 8 AND parent = 1"), 1);
+  // Every district lies in the district one level up.
+  EXPECT_EQ(Count(db, "SELECT count(*) FROM area a JOIN area p ON p.code = a.parent "
+                      "WHERE a.level IN (9, 10) AND p.level <> a.level - 1"), 0);
+  EXPECT_GT(Count(db, "SELECT count(*) FROM area WHERE level = 10"), 1);
+  EXPECT_GT(Count(db, "SELECT count(*) FROM feature f JOIN category c ON c.code = f.category "
+                      "WHERE c.name = 'addr.interpolation'"), 0);
+}
+#endif
 
 TEST(MapcTest, CompiledFilesHaveTheFormatsIdentityAndTheirData) {
   struct Case {
