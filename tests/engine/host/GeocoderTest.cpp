@@ -204,6 +204,17 @@ TEST_F(HostGeocoder, CrossingsOfTwoStreets) {
   tagLonLat back{};
   ASSERT_EQ(Geo().CrossPosition("rue de l eglise", testland_, "HAUPTSTRASSE", nullptr, back, nullptr), 1);
   EXPECT_LT(Metres(at, back), 0.01);
+  for (const char* street : {"Hauptstraße", "Rue de l'Église"}) {
+    tagLonLat middle{};
+    _XEL_FEATURE_ID id{};
+    ASSERT_EQ(Geo().ObjectPosition('s', street, altstadt_, nullptr, middle, id, nullptr), 1);
+    tagLonLat* points = nullptr;
+    int count = center_.GetMapReader().FeaturePoints(id, points);
+    ASSERT_GT(count, 0) << street;
+    bool onIt = false;
+    for (int i = 0; i < count; ++i) onIt = onIt || Metres(points[i], at) < 0.01;
+    EXPECT_TRUE(onIt) << street;
+  }
   EXPECT_EQ(Geo().CrossPosition("Hauptstraße", altstadt_, "Lindenweg", nullptr, at, nullptr), 0);
 
   tagLonLat rectA{9.99, 49.99}, rectB{10.02, 50.01};
