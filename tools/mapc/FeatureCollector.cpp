@@ -132,6 +132,11 @@ void FeatureCollector::FillRecord(FeatureRecord& record, const Category* categor
 }
 
 void FeatureCollector::Write(const FeatureRecord& record) {
+  // A geometry beyond the format's limits would make the file unreadable: leave it out.
+  if (geometry_.points.size() > kMaxPoints || geometry_.ringSizes.size() > kMaxRings) {
+    ++dropped;
+    return;
+  }
   if (!writer_.AddFeature(record, geometry_, tags_)) ok_ = false;
 }
 
@@ -170,7 +175,11 @@ void FeatureCollector::way(const osmium::Way& way) {
   }
   if (missing) ++waysMissingNodes;
   FeatureRecord record;
-  if (category->kind == kKindLine) {
+  // A closed way of a line category is a line (a roundabout) unless tagged area=yes (a
+  // pedestrian square).
+  const char* areaTag = Tag("area");
+  bool lineAsArea = closed && areaTag != nullptr && std::strcmp(areaTag, "yes") == 0;
+  if (category->kind == kKindLine && !lineAsArea) {
     if (geometry_.points.size() < 2) {
       ++dropped;
       return;
@@ -234,7 +243,9 @@ void FeatureCollector::WriteArea(const Category* category, int level, int osmTyp
   FeatureRecord record;
   FillRecord(record, category, kKindArea, osmType, osmId);
   record.measure = Geodesy::Area(geometry_);
+  std::int64_t before = dropped;
   Write(record);
+  if (dropped != before) return;
   ++areas;
   if (level > 0 && !record.name.empty()) {
     areaTree_.Add(level, record.name, osmId, geometry_);
