@@ -22,6 +22,8 @@ class FeatureCollector : public osmium::handler::Handler {
  public:
   FeatureCollector(Mapping& mapping, MapWriter& writer, AreaTree& areas);
 
+  // The handler's calls: nodes and ways after their node locations are set, areas as the
+  // assembler completes multipolygon relations.
   void node(const osmium::Node& node);
   void way(const osmium::Way& way);
   void area(const osmium::Area& area);

@@ -19,7 +19,7 @@
 
 namespace QxHost {
 
-// A feature as the compiler hands it over; texts are not owned.
+// A feature as the compiler hands it over, its geometry and tags aside.
 struct FeatureRecord {
   int kind = 0;
   const Category* category = nullptr;
@@ -34,15 +34,17 @@ struct FeatureRecord {
 
 class MapWriter {
  public:
-  // Creates the file at `path` with every table and opens the transaction.
+  // Creates the file at `path` with every table and opens the transaction; false with
+  // the reason in `error`.
   bool Create(const std::string& path, std::string& error);
 
   // Adds one feature with its geometry and its tags as attributes; false when SQLite
   // fails (the reason in Error()).
   bool AddFeature(const FeatureRecord& feature, const Geometry& geometry, const TagList& tags);
 
-  // Writes the categories, the areas, the boxes and the facts; commits. `facts` are the
-  // meta rows besides bounds and counts.
+  // Writes the categories, the areas, the boxes, the indexes and the facts (`facts`: the
+  // meta rows besides bounds and counts); false when SQLite fails (the reason in Error()).
+  // The transaction stays open for the search pass and the final mark.
   bool Finish(const std::deque<Category>& categories, const AreaTree& areas,
               const std::map<std::string, std::string>& facts);
 
