@@ -228,6 +228,43 @@ async function main() {
     assert.ok((await imageColours(page)).colours > 8, "night view nearly blank");
     await shot(page, "06-night-3d.png");
 
+    // An image that is slow to come does not hold up the view asked for after it, and is
+    // not shown when it comes at last.
+    let holdNext = false;
+    let held = null;
+    await page.setRequestInterception(true);
+    page.on("request", (request) => {
+      if (request.isInterceptResolutionHandled()) return;
+      if (holdNext && request.url().includes("/api/view.png")) {
+        holdNext = false;
+        held = request;
+        return;
+      }
+      request.continue();
+    });
+    holdNext = true;
+    shownCount = await viewsShown(page);
+    await page.click("#zoom-in");
+    await page.waitForFunction(() => /^level …$/.test(
+      document.getElementById("status-level").textContent), { timeout: 20000 });
+    for (let i = 0; i < 200 && !held; i++) await new Promise((r) => setTimeout(r, 50));
+    assert.ok(held, "the zoomed view was never asked for");
+    await page.click("#rotate-right");
+    await waitForNewView(page, shownCount);
+    await page.waitForFunction(() => /^level \d+$/.test(
+      document.getElementById("status-level").textContent), { timeout: 20000 });
+    const latest = await viewOf(page);
+    assert.equal(Number(latest.rot), 30);
+    assert.equal(await viewsShown(page), shownCount + 1);
+    try {
+      await held.continue();
+    } catch (error) {
+      // The page has aborted it already.
+    }
+    await new Promise((r) => setTimeout(r, 1000));
+    assert.equal(await viewsShown(page), shownCount + 1, "a stale image was shown");
+    await page.setRequestInterception(false);
+
     assert.deepEqual(problems, []);
   } finally {
     await browser.close();

@@ -199,6 +199,7 @@ BAD_REQUESTS = [
     ("/www/index.html", 404, "not found"),
     ("/map.cfg", 404, "not found"),
     ("/index.html%00.png", 404, "not found"),
+    ("/api/search?q=" + "a" * 9000, 414, "request line too long"),
 ]
 
 

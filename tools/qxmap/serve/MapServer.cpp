@@ -169,10 +169,19 @@ void MapServer::Routes() {
   });
   server_.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
     if (!response.body.empty()) return;
-    if (response.status == 404) {
-      SendReason(response, 404, "not found: " + request.path);
-    } else {
-      SendReason(response, response.status, "request refused");
+    switch (response.status) {
+      case 404:
+        SendReason(response, 404, "not found: " + request.path);
+        break;
+      case 413:
+        SendReason(response, 413, "request body too large: requests take no body");
+        break;
+      case 414:
+        SendReason(response, 414, "request line too long");
+        break;
+      default:
+        SendReason(response, response.status, "request refused");
+        break;
     }
   });
 }
