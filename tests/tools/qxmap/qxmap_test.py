@@ -204,6 +204,22 @@ class OtherDataSets(unittest.TestCase):
         self.assertEqual(status, 0, err)
         self.assertEqual(lines_of(out)[0][0], "Haydnstraße")
 
+    def test_map_files_below_the_configured_path(self):
+        folder = os.path.join(WORK, "with-path")
+        os.makedirs(os.path.join(folder, "maps"), exist_ok=True)
+        shutil.copy(VILLAGE, os.path.join(folder, "maps"))
+        _, out, _ = run("info")
+        config = [r[1] for r in lines_of(out) if r[0] == "config"][0]
+        with open(config, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("\npath = .\n", text)
+        with open(os.path.join(folder, "map.cfg"), "w", encoding="utf-8") as f:
+            f.write(text.replace("\npath = .\n", "\npath = maps\n"))
+        status, out, err = run("info", "--data", folder)
+        self.assertEqual(status, 0, err)
+        self.assertEqual([r[1] for r in lines_of(out) if r[0] == "file"],
+                         [os.path.join(folder, "maps", "village.qxm")])
+
     def test_search_in_one_file(self):
         status, out, err = run("search", "--data", VILLAGE, "Haydnstraße")
         self.assertEqual(status, 0, err)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include <QX_Log4cpp.h>
@@ -46,6 +47,37 @@ std::vector<std::string> MapFilesIn(const fs::path& folder) {
   return names;
 }
 
+std::string Trim(const std::string& text) {
+  std::string::size_type b = text.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return std::string();
+  return text.substr(b, text.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// The value of "path" in the section "dataset" of a configuration file, where the library
+// looks for the listed map files below the data folder; empty when there is none.
+std::string DatasetPath(const fs::path& configFile) {
+  std::ifstream in(configFile);
+  std::string line, section, path;
+  while (std::getline(in, line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    if (line.front() == '[' && line.find(']') != std::string::npos) {
+      section = Trim(line.substr(1, line.find(']') - 1));
+      continue;
+    }
+    std::string::size_type eq = line.find('=');
+    if (section == "dataset" && eq != std::string::npos && Trim(line.substr(0, eq)) == "path") {
+      path = Trim(line.substr(eq + 1));
+      break;
+    }
+  }
+  // The device writes backslashes; the host's folders take slashes.
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
 }  // namespace
 
 Velmor::CDORVCenter& DataSet::Center() const {
@@ -57,14 +89,15 @@ void DataSet::Open(const std::string& data) {
   // file, noise among a tool's results and errors. QX_LOG4CPP_FILE names a file for them.
   const char* logFile = std::getenv("QX_LOG4CPP_FILE");
   if (logFile == nullptr || *logFile == '\0') log4cpp_SetFile(kDiscardLog);
+  // The library opens each listed file as the data folder, the configuration's
+  // [dataset] path and the file's name joined.
   fs::path dataFolder;
-  std::vector<std::string> names;
+  bool oneFile = false;
   std::error_code ec;
   if (data.empty()) {
     folder_ = FindSampleData();
     label_ = "sample";
     dataFolder = folder_;
-    names = MapFilesIn(dataFolder);
   } else if (fs::is_directory(data, ec)) {
     if (!fs::is_regular_file(fs::path(data) / kConfigName, ec)) {
       throw JobError("data set " + data + " has no " + kConfigName);
@@ -72,19 +105,28 @@ void DataSet::Open(const std::string& data) {
     folder_ = data;
     label_ = data;
     dataFolder = data;
-    names = MapFilesIn(dataFolder);
   } else if (fs::is_regular_file(data, ec)) {
+    // One map file, read with the sample data set's configuration and styles.
     folder_ = FindSampleData();
     label_ = data;
     dataFolder = fs::path(data).parent_path();
     if (dataFolder.empty()) dataFolder = ".";
-    names.push_back(fs::path(data).filename().string());
+    oneFile = true;
   } else {
     throw JobError("no data set at " + data);
   }
-  if (names.empty()) throw JobError("no map files (*" + std::string(kMapExtension) + ") in " +
-                                    dataFolder.string());
   configFile_ = (fs::path(folder_) / kConfigName).string();
+  fs::path mapPath = DatasetPath(configFile_);
+  std::vector<std::string> names;
+  if (oneFile) {
+    names.push_back(fs::path(data).filename().string());
+  } else {
+    names = MapFilesIn(dataFolder / mapPath);
+    if (names.empty()) {
+      throw JobError("no map files (*" + std::string(kMapExtension) + ") in " +
+                     (dataFolder / mapPath).lexically_normal().string());
+    }
+  }
 
   std::string list;
   mapFiles_.clear();
@@ -95,7 +137,7 @@ void DataSet::Open(const std::string& data) {
     }
     if (!list.empty()) list += ',';
     list += name;
-    mapFiles_.push_back((dataFolder / name).string());
+    mapFiles_.push_back((dataFolder / mapPath / name).lexically_normal().string());
   }
   if (list.size() > kMaxFileList) throw JobError("too many map files in " + dataFolder.string());
   // The library joins the folder and each name, adding its own separator only when the
