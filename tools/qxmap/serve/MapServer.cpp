@@ -1,6 +1,7 @@
 // The routes of qxmap serve and the work of each, one lock around the library.
 #include "MapServer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -36,6 +37,7 @@ constexpr long kDefaultPicked = 5;
 // The mark of a chosen place: a diamond this many pixels from its centre to a corner.
 constexpr double kMarkRadiusPixels = 9.0;
 constexpr double kMetresPerDegree = 111320.0;
+constexpr double kPi = 3.14159265358979323846;
 // The screen-to-map steps that a view's answer gives are measured over this many pixels.
 constexpr int kStepPixels = 100;
 // Areas nest a few levels deep; the bound only guards against a cycle in bad data.
@@ -82,7 +84,7 @@ void Guarded(httplib::Response& response, int jobStatus, Work work) {
 // A small closed diamond around `at`, drawn over the map by the view's overlay.
 std::vector<tagLonLat> MarkAround(const tagLonLat& at, double scale) {
   double dLat = kMarkRadiusPixels * scale / kMetresPerDegree;
-  double dLon = dLat / std::max(std::cos(at.lat * M_PI / 180.0), 0.01);
+  double dLon = dLat / std::max(std::cos(at.lat * kPi / 180.0), 0.01);
   return {{at.lon, at.lat + dLat},
           {at.lon + dLon, at.lat},
           {at.lon, at.lat - dLat},
