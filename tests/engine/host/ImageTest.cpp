@@ -221,6 +221,79 @@ TEST_F(HostImage, FittingShowsTheWholeBox) {
   EXPECT_NEAR(lon, (west + east) / 2, 1e-6);
 }
 
+TEST_F(HostImage, ViewOperationsMoveTheMapAsDocumented) {
+  XelImageSetRotation(image_, 40.0);
+  const tagLonLat target{kOakland.lon + 0.001, kOakland.lat - 0.0007};
+  // SetPosition puts the position at the pixel.
+  ASSERT_EQ(XelImageSetPosition(image_, POINT{30, 250}, target), 1);
+  POINT p{};
+  ASSERT_EQ(XelImageLL2XY(image_, target, p), 1);
+  EXPECT_EQ(p.x, 30);
+  EXPECT_EQ(p.y, 250);
+  // AdjustCenter moves the centre to what lay at the offset: the map moves the other way.
+  tagLonLat at{};
+  ASSERT_EQ(XelImageXY2LL(image_, POINT{200 + 50, 150 - 20}, at), 1);
+  ASSERT_EQ(XelImageAdjustCenter(image_, 50, -20), 1);
+  ASSERT_EQ(XelImageLL2XY(image_, at, p), 1);
+  EXPECT_EQ(p.x, 200);
+  EXPECT_EQ(p.y, 150);
+  double lon = 0, lat = 0;
+  // AdjustSize keeps the map under the top left corner; SetSize keeps the centre.
+  tagLonLat corner{};
+  ASSERT_EQ(XelImageXY2LL(image_, POINT{0, 0}, corner), 1);
+  ASSERT_EQ(XelImageAdjustSize(image_, 640, 400), 1);
+  ASSERT_EQ(XelImageLL2XY(image_, corner, p), 1);
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 0);
+  XelImageGetCenter(image_, lon, lat);
+  ASSERT_EQ(XelImageSetSize(image_, 300, 200), 1);
+  double lon2 = 0, lat2 = 0;
+  XelImageGetCenter(image_, lon2, lat2);
+  EXPECT_EQ(lon2, lon);
+  EXPECT_EQ(lat2, lat);
+  // CenterMap goes back to the middle of the data.
+  XelImageCenterMap(image_);
+  XelImageGetCenter(image_, lon, lat);
+  EXPECT_NEAR(lon, (-122.3143312 + -122.290784) / 2, 1e-6);
+}
+
+TEST_F(HostImage, ThreeDCameraLooksAtTheCentreInPerspective) {
+  double fov = -1;
+  long far = -1, row = -1;
+  EXPECT_EQ(XelImageGetPerspective(image_, fov, far, row), 1);
+  XelImageSetEyePosition(image_, 0, 400, 300);
+  XelImageSetPerspective(image_, 60.0, 0, 0);
+  EXPECT_EQ(XelImageGetPerspective(image_, fov, far, row), 2);
+  EXPECT_EQ(fov, 60.0);
+  long x = 0, y = 0, z = 0;
+  EXPECT_EQ(XelImageGetEyePosition(image_, x, y, z), 1);
+  EXPECT_EQ(y, 400);
+  POINT center{}, ahead{}, behind{};
+  ASSERT_EQ(XelImageLL2XY(image_, kOakland, center), 1);
+  EXPECT_EQ(center.x, 200);
+  EXPECT_EQ(center.y, 150);
+  // 100 m north lies ahead of the camera, 100 m south nearer to it: the same distance
+  // takes fewer rows ahead than behind, and north is still up.
+  const double dlat = 100.0 / 111319.49;
+  ASSERT_EQ(XelImageLL2XY(image_, tagLonLat{kOakland.lon, kOakland.lat + dlat}, ahead), 1);
+  ASSERT_EQ(XelImageLL2XY(image_, tagLonLat{kOakland.lon, kOakland.lat - dlat}, behind), 1);
+  EXPECT_LT(ahead.y, center.y);
+  EXPECT_GT(behind.y, center.y);
+  EXPECT_LT(center.y - ahead.y, behind.y - center.y);
+  // The top rows show sky: no ground to convert.
+  XelImageSetPerspective(image_, 60.0, 1000, 0);
+  tagLonLat ll{};
+  EXPECT_EQ(XelImageXY2LL(image_, POINT{200, 0}, ll), 0);
+  XelImageDrawMap(image_, 0);
+  EXPECT_NE(Pixel(200, 0), 0xFFFFFFu);
+  // Eye and field of view at 0 give the flat view back.
+  XelImageSetEyePosition(image_, 0, 0, 0);
+  XelImageSetPerspective(image_, 0.0, 0, 0);
+  EXPECT_EQ(XelImageGetPerspective(image_, fov, far, row), 1);
+  ASSERT_EQ(XelImageLL2XY(image_, tagLonLat{kOakland.lon, kOakland.lat + dlat}, ahead), 1);
+  EXPECT_NEAR(center.y - ahead.y, 50, 1);  // 100 m at 2 m/px
+}
+
 void PaintCorner(SGSUR surface, void* param) {
   cairo_t* cr = reinterpret_cast<cairo_t*>(surface);
   ++*static_cast<int*>(param);
