@@ -80,7 +80,7 @@ class HostMapService : public ::testing::Test {
   static void SetUpTestSuite() {
     Velmor::CDORVCenter& center = Velmor::GetDorvCenter(Velmor::DORV_CENTER_MAP_SERVICE);
     ASSERT_EQ(center.Create(SampleCfg().c_str(), "day", Env("QX_TEST_MAPS").c_str(),
-                            "west-oakland.qxm"),
+                            "west-oakland.qxm,village.qxm"),
               1);
     // Every street of the extract, for the pixel checks.
     Velmor::CMapReader& reader = center.GetMapReader();
@@ -407,6 +407,20 @@ TEST_F(HostMapService, ConversionsAreInverseInEveryView) {
     Snapshot((std::string("view-") + mode.name).c_str());
   }
   Service().Set3DMode(0);
+}
+
+TEST_F(HostMapService, VillageStreetNamesKeepTheirLetters) {
+  // A Bavarian village: Goethestraße, Haydnstraße, Richard-Wagner-Straße.
+  TestDC dc(kWidth, kHeight, 16);
+  ASSERT_EQ(Service().Create(SampleCfg().c_str(), "day", dc.Get()), 1);
+  ASSERT_EQ(Service().SetSize(kWidth, kHeight, 0, 0), 1);
+  ASSERT_EQ(Service().RescaleAndTranslateToFit(10.0682089, 48.1350095, 10.0709927, 48.1363985,
+                                               40.0, 0),
+            1);
+  ASSERT_EQ(Service().DrawToDC(dc.Get(), 0, 0, -1, -1, 0), 1);
+  Snapshot("village");
+  EXPECT_GE(XelHostImageLabelBoxes(Service().GetImage(), nullptr, 0), 3);
+  EXPECT_LE(Service().GetScale(), 0.6);
 }
 
 TEST_F(HostMapService, NearestFindsTheStreetUnderThePoint) {
