@@ -189,6 +189,8 @@ BAD_REQUESTS = [
     ("/api/nearest?" + VIEW + "&x=99999&y=1", 400, "x out of range"),
     ("/api/nearest?" + NEAR + "&radius=65", 400, "radius out of range"),
     ("/api/nearest?" + NEAR + "&limit=21", 400, "limit out of range"),
+    ("/api/nearest?lon=0&lat=0&scale=200000&w=1&h=1&x=-16384&y=16384", 404,
+     "that point lies off the map"),
     ("/api/areas?lon=1", 400, "missing parameter 'lat'"),
     ("/api/info?x=1", 400, "unknown parameter 'x'"),
     ("/api/nothing", 404, "not found: /api/nothing"),

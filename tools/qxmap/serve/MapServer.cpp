@@ -315,7 +315,12 @@ void MapServer::Nearest(const httplib::Request& request, httplib::Response& resp
       MapRenderer renderer(data_);
       renderer.Render(view);
       Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
-      if (!service.XY2LL(point, at)) throw JobError("the map service cannot place that point");
+      // Far outside a zoomed-out view, or above the horizon of a 3D view, a screen point
+      // has no place on the globe.
+      if (!service.XY2LL(point, at) || !(std::fabs(at.lon) <= 180.0 && std::fabs(at.lat) <= 90.0)) {
+        SendReason(response, 404, "that point lies off the map");
+        return;
+      }
       std::vector<_XEL_FEATURE_ID> ids(static_cast<std::size_t>(limit));
       int found = service.Nearest(point, static_cast<unsigned short>(radius), ids.data(),
                                   static_cast<unsigned short>(limit));
