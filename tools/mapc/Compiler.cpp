@@ -116,9 +116,8 @@ int ReadInputs(const std::vector<std::string>& inputs, Data& data) {
   for (const std::string& input : inputs) {
     Clock::time_point start = Clock::now();
     struct stat info;
-    if (stat(input.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-      return Fail(input, "no such file");
-    }
+    if (stat(input.c_str(), &info) != 0) return Fail(input, "no such file");
+    if (!S_ISREG(info.st_mode)) return Fail(input, "not a file");
     if (access(input.c_str(), R_OK) != 0) return Fail(input, "not readable");
     std::size_t before = data.objects.size();
     try {
