@@ -108,8 +108,10 @@ XEL_IMAGE XelImageCreate(XEL_READER reader, unsigned short bitsPerPixel, int opt
   try {
     if (reader == nullptr) return nullptr;
     int bits = 0;
+    // 0 is what a missing device context reports: such an image (drawn off screen, read
+    // with XelImageGetMap) takes 32 bits.
     if (bitsPerPixel == 16) bits = 16;
-    else if (bitsPerPixel == 24 || bitsPerPixel == 32) bits = 32;
+    else if (bitsPerPixel == 0 || bitsPerPixel == 24 || bitsPerPixel == 32) bits = 32;
     else return nullptr;
     XEL_IMAGE image = new (std::nothrow) XEL_IMAGE_tag;
     if (image == nullptr) return nullptr;

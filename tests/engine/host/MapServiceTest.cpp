@@ -409,6 +409,25 @@ TEST_F(HostMapService, ConversionsAreInverseInEveryView) {
   Service().Set3DMode(0);
 }
 
+TEST_F(HostMapService, DrawsOffScreenWithoutADeviceContext) {
+  ASSERT_EQ(Service().Create(SampleCfg().c_str(), "day", nullptr), 1);
+  ASSERT_EQ(Service().SetSize(200, 100, 0, 0), 1);
+  ASSERT_EQ(Service().SetCenter(kOakland), 1);
+  Service().DrawMap(0);
+  const BITMAPINFO* info = nullptr;
+  void* bits = nullptr;
+  ASSERT_EQ(Service().GetMap(info, bits), 1);
+  EXPECT_EQ(info->bmiHeader.biBitCount, 32);
+  EXPECT_EQ(info->bmiHeader.biWidth, 200);
+  EXPECT_EQ(info->bmiHeader.biHeight, -100);
+  // And copies as drawn onto a context of another depth.
+  TestDC dc(200, 100, 16);
+  ASSERT_EQ(Service().CopyToDC(dc.Get(), 0, 0), 1);
+  const std::uint32_t* first = static_cast<const std::uint32_t*>(bits);
+  const std::uint32_t r = (first[0] >> 19) & 31u, g = (first[0] >> 10) & 63u, b = (first[0] >> 3) & 31u;
+  EXPECT_EQ(dc.Pixel(0, 0), (r << 11) | (g << 5) | b);
+}
+
 TEST_F(HostMapService, VillageStreetNamesKeepTheirLetters) {
   // A Bavarian village: Goethestraße, Haydnstraße, Richard-Wagner-Straße.
   TestDC dc(kWidth, kHeight, 16);
