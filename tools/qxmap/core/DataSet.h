@@ -13,9 +13,10 @@ namespace QxMap {
 
 class DataSet {
  public:
-  // Opens `data`: a data-set folder (its map.cfg and every *.qxm in it, in name order), a
-  // single map file (with the sample data set's map.cfg), or, when empty, the sample data
-  // set. Throws a job error naming what is missing or cannot be opened.
+  // Opens `data`: a data-set folder (its map.cfg and every *.qxm in the folder named by
+  // the path of its [dataset] section, in name order), a single map file (with the
+  // sample data set's map.cfg), or, when empty, the sample data set. Throws a job error
+  // naming what is missing or cannot be opened.
   void Open(const std::string& data);
 
   Velmor::CDORVCenter& Center() const;

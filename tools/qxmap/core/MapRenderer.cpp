@@ -3,6 +3,8 @@
 
 #include <QxMemoryDC.h>
 
+#include <utility>
+
 #include "CliError.h"
 #include "PngImage.h"
 #include "Queries.h"
@@ -52,7 +54,7 @@ class RouteOverlay : public Velmor::CMapOverlay {
       : service_(service), points_(std::move(points)) {}
   void Draw(void*) override {
     service_.Polyline(points_.data(), static_cast<int>(points_.size()), kRouteWidth,
-                      kRouteColor, 0);
+                      kRouteColor, 0 /* a solid line */);
   }
   void* GetDrawParam() override { return this; }
 
