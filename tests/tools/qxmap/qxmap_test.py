@@ -156,6 +156,10 @@ class SubcommandsOnSampleData(unittest.TestCase):
         row, _ = self.first("areas", "Germany")
         self.assertEqual(row[0], "Germany")
         self.assertEqual(row[2], "2")  # a country's admin level
+        code = int(row[1])
+        for text in (str(code), hex(code), "0" + str(code)):
+            with self.subTest(code=text):
+                self.assertEqual(self.first("areas", text)[0][0], "Germany")
 
     def test_features_and_nearest(self):
         _, rows = self.first("features", "--rect", VILLAGE_RECT, "--category", "highway.")

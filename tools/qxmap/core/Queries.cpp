@@ -1,6 +1,8 @@
 // qxmap's queries through the reader, area and geocoder wrappers of the map data center.
 #include "Queries.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -43,9 +45,13 @@ std::uint32_t Code32(unsigned long code) { return static_cast<std::uint32_t>(cod
 // An area code typed by the user: a whole decimal or 0x number within 32 bits.
 bool ParseAreaCode(const std::string& text, unsigned long& code) {
   if (text.empty() || !(text[0] >= '0' && text[0] <= '9')) return false;
+  // Decimal, or hexadecimal after "0x"; a leading 0 does not make it octal.
+  bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  if (hex && std::isxdigit(static_cast<unsigned char>(text[2])) == 0) return false;
   char* end = nullptr;
-  unsigned long long value = std::strtoull(text.c_str(), &end, 0);
-  if (*end != '\0' || value >= 0xFFFFFFFFull) return false;
+  errno = 0;
+  unsigned long long value = std::strtoull(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
+  if (*end != '\0' || errno == ERANGE || value >= 0xFFFFFFFFull) return false;
   code = static_cast<unsigned long>(value);
   return true;
 }
