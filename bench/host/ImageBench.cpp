@@ -147,7 +147,7 @@ void EngineDraw(benchmark::State& state, const std::string& name, int view) {
     benchmark::ClobberMemory();
   }
   state.counters["features"] = static_cast<double>(d->featuresInView[view]);
-  state.counters["labels"] = XelHostImageLabelBoxes(d->image, nullptr, 0);
+  state.counters["labels"] = XelHostImageLabelCount(d->image);
   state.counters["scale"] = d->views[view].scale;
 }
 

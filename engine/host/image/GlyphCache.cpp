@@ -49,6 +49,7 @@ void GlyphCache::Clear() {
     cairo_path_destroy(entry.second.path);
     if (entry.second.textMask != nullptr) cairo_surface_destroy(entry.second.textMask);
     if (entry.second.haloMask != nullptr) cairo_surface_destroy(entry.second.haloMask);
+    for (GlyphPiece& piece : entry.second.glyphs) cairo_path_destroy(piece.path);
   }
   shapes_.clear();
 }
@@ -114,6 +115,35 @@ const TextShape* GlyphCache::Get(const std::string& font, double size, bool bold
     cairo_path_destroy(shape.path);
     return nullptr;
   }
+  // One outline per glyph, each where the whole layout put it.
+  PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+  PangoGlyphString* one = pango_glyph_string_new();
+  pango_glyph_string_set_size(one, 1);
+  do {
+    PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
+    if (run == nullptr) continue;
+    PangoRectangle runLogical;
+    pango_layout_iter_get_run_extents(iter, nullptr, &runLogical);
+    double x = (runLogical.x - logical.x) / static_cast<double>(PANGO_SCALE);
+    const double y = (pango_layout_iter_get_baseline(iter) - logical.y) / static_cast<double>(PANGO_SCALE);
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+      one->glyphs[0] = run->glyphs->glyphs[i];
+      one->log_clusters[0] = 0;
+      const double advance = one->glyphs[0].geometry.width / static_cast<double>(PANGO_SCALE);
+      cairo_new_path(context_);
+      cairo_move_to(context_, x, y);
+      pango_cairo_glyph_string_path(context_, run->item->analysis.font, one);
+      GlyphPiece piece;
+      piece.path = cairo_copy_path(context_);
+      piece.x = x;
+      piece.advance = advance;
+      shape.glyphs.push_back(piece);
+      x += advance;
+    }
+  } while (pango_layout_iter_next_run(iter));
+  pango_glyph_string_free(one);
+  pango_layout_iter_free(iter);
+  cairo_new_path(context_);
   auto inserted = shapes_.emplace(std::move(key), shape);
   return &inserted.first->second;
 }

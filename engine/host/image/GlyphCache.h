@@ -6,11 +6,20 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
 namespace QxHost {
+
+// The outline of one glyph of a text, placed in the text's layout: it covers
+// [x, x + advance) along the line of text.
+struct GlyphPiece {
+  cairo_path_t* path = nullptr;
+  double x = 0.0;
+  double advance = 0.0;
+};
 
 // The outline of one laid-out text, with its top left corner at (0, 0), and the text
 // and its halo rasterised once as alpha masks of the text's box plus a margin.
@@ -21,6 +30,7 @@ struct TextShape {
   cairo_surface_t* textMask = nullptr;
   cairo_surface_t* haloMask = nullptr;
   double maskMargin = 0.0;  // the masks' top left corner lies this far up and left of (0, 0)
+  std::vector<GlyphPiece> glyphs;  // in visual order, for a text that follows a curve
 };
 
 class GlyphCache {

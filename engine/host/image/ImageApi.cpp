@@ -445,9 +445,10 @@ void XelImageSetExternalDrawOverlay(XEL_IMAGE image, XEL_OVERLAY_CALLBACK callba
   image->overlayParam = callback != nullptr ? param : nullptr;
 }
 
-int XelHostImageLabelBoxes(XEL_IMAGE image, RECT* boxes, int capacity) {
+int XelHostImageLabelBoxes(XEL_IMAGE image, RECT* boxes, int* labels, int capacity) {
   if (image == nullptr || (boxes == nullptr && capacity > 0)) return -1;
   const std::vector<QxHost::LabelBox>& placed = image->renderer.Labels();
+  const std::vector<int>& labelOf = image->renderer.LabelOf();
   const int count = static_cast<int>(placed.size());
   for (int i = 0; i < count && i < capacity; ++i) {
     // Rounded inwards: boxes that do not overlap stay apart.
@@ -455,8 +456,13 @@ int XelHostImageLabelBoxes(XEL_IMAGE image, RECT* boxes, int capacity) {
     boxes[i].top = static_cast<LONG>(std::ceil(placed[i].y0));
     boxes[i].right = static_cast<LONG>(std::floor(placed[i].x1));
     boxes[i].bottom = static_cast<LONG>(std::floor(placed[i].y1));
+    if (labels != nullptr) labels[i] = labelOf[static_cast<std::size_t>(i)];
   }
   return count;
+}
+
+int XelHostImageLabelCount(XEL_IMAGE image) {
+  return image != nullptr ? image->renderer.LabelCount() : -1;
 }
 
 int XelHostImageWritePng(XEL_IMAGE image, const char* path) {

@@ -21,18 +21,24 @@ class LabelPlacer {
  public:
   // Starts a drawing of width x height pixels with room for `maxLabels` labels.
   void Reset(int width, int height, int maxLabels);
-  bool Full() const { return static_cast<int>(placed_.size()) >= maxLabels_; }
-  // True when the box lies within the image and meets no placed label; `text` is not
-  // placed again within `spacing` pixels of an earlier label of the same text.
-  bool Fits(const LabelBox& box, const std::string& text, double spacing) const;
-  void Place(const LabelBox& box, const std::string& text);
+  bool Full() const { return labels_ >= maxLabels_; }
+  // True when every box of a label lies within the image and meets no placed label's
+  // boxes; `text` is not placed again within `spacing` pixels of an earlier label of the
+  // same text. A label has one box, or one per glyph when it follows a curve.
+  bool Fits(const std::vector<LabelBox>& boxes, const std::string& text, double spacing) const;
+  void Place(const std::vector<LabelBox>& boxes, const std::string& text);
+  // The boxes of the labels placed, and the label each belongs to (0, 1, ...).
   const std::vector<LabelBox>& Placed() const { return placed_; }
+  const std::vector<int>& LabelOf() const { return labelOf_; }
+  int Labels() const { return labels_; }
 
  private:
   int width_ = 0;
   int height_ = 0;
   int maxLabels_ = 0;
+  int labels_ = 0;
   std::vector<LabelBox> placed_;
+  std::vector<int> labelOf_;
   std::unordered_map<std::string, std::vector<LabelBox>> byText_;
 };
 

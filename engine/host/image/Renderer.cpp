@@ -26,6 +26,10 @@ constexpr double kLabelPadding = 2.0;
 constexpr double kRepeatSpacing = 160.0;
 constexpr double kMaxBend = 22.0 * kPi / 180.0;
 constexpr int kMaxRunsTried = 3;
+// A name that follows a curve: where along the street it is tried, and the most that two
+// neighbouring glyphs may turn against each other.
+constexpr int kCurvedTries = 3;
+constexpr double kMaxGlyphBend = 30.0 * kPi / 180.0;
 // Lines and areas are antialiased with Cairo's quick rasteriser (16 levels of coverage),
 // which takes half the time of its default one for a picture that looks the same on a
 // device's screen; label masks are made once with the default one.
@@ -181,6 +185,61 @@ void AppendRing(cairo_t* cr, const Camera& camera, const GroundPoint* g, std::si
   cairo_move_to(cr, pixels[0].x, pixels[0].y);
   for (std::size_t i = 1; i < pixels.size(); ++i) cairo_line_to(cr, pixels[i].x, pixels[i].y);
   cairo_close_path(cr);
+}
+
+// Where each glyph of a text goes when it follows a polyline: its middle on the line,
+// turned to the line there.
+struct GlyphPose {
+  double x;
+  double y;
+  double angle;
+};
+
+// Lays the text along `line`, its middle at `share` of the line's length, reading left to
+// right; false when the line is too short or bends too sharply under the text.
+bool PlaceAlong(const std::vector<PixelPoint>& line, double share, const TextShape& shape,
+                std::vector<GlyphPose>& poses) {
+  poses.clear();
+  if (line.size() < 2 || shape.glyphs.empty()) return false;
+  std::vector<double> at(line.size(), 0.0);  // arc length at each point
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    at[i] = at[i - 1] + std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+  }
+  const double total = at.back();
+  const double start = total * share - shape.width / 2.0;
+  if (start < 0.0 || start + shape.width > total) return false;
+  auto pointAt = [&](double arc, PixelPoint& p, double& angle) {
+    std::size_t k = static_cast<std::size_t>(std::upper_bound(at.begin(), at.end(), arc) - at.begin());
+    k = std::max<std::size_t>(1, std::min(k, line.size() - 1));
+    const double len = at[k] - at[k - 1];
+    const double t = len > 0.0 ? (arc - at[k - 1]) / len : 0.0;
+    p = Lerp(line[k - 1], line[k], t);
+    angle = std::atan2(line[k].y - line[k - 1].y, line[k].x - line[k - 1].x);
+  };
+  PixelPoint first, last;
+  double a0 = 0.0, a1 = 0.0;
+  pointAt(start, first, a0);
+  pointAt(start + shape.width, last, a1);
+  const bool reversed = last.x < first.x;  // the text would stand on its head
+  double previous = 0.0;
+  for (std::size_t g = 0; g < shape.glyphs.size(); ++g) {
+    const double middle = shape.glyphs[g].x + shape.glyphs[g].advance / 2.0;
+    const double arc = reversed ? start + shape.width - middle : start + middle;
+    GlyphPose pose;
+    PixelPoint p;
+    pointAt(arc, p, pose.angle);
+    if (reversed) pose.angle += kPi;
+    pose.x = p.x;
+    pose.y = p.y;
+    if (g > 0) {
+      double bend = std::fabs(pose.angle - previous);
+      if (bend > kPi) bend = 2.0 * kPi - bend;
+      if (bend > kMaxGlyphBend) return false;
+    }
+    previous = pose.angle;
+    poses.push_back(pose);
+  }
+  return true;
 }
 
 double LineWidth(const CategoryStyle& s, double scale) {
@@ -554,6 +613,8 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
   if (level.maxLabels > 0) cap = std::min(cap, static_cast<int>(level.maxLabels));
   placer_.Reset(camera.Width(), camera.Height(), cap);
   std::vector<PixelPoint> line;
+  std::vector<GlyphPose> poses;
+  std::vector<LabelBox> glyphBoxes;
 
   // A label is two masks laid onto the image: the halo, then the text. Upright labels
   // go to whole pixels, so that the masks are copied without resampling.
@@ -600,8 +661,8 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
         const double cx = p.x + tries[t][0];
         const double cy = p.y + tries[t][1];
         const LabelBox box = boxAt(*shape, cx, cy, 0.0);
-        if (!placer_.Fits(box, text, kRepeatSpacing)) continue;
-        placer_.Place(box, text);
+        if (!placer_.Fits({box}, text, kRepeatSpacing)) continue;
+        placer_.Place({box}, text);
         drawShape(*shape, s, cx, cy, 0.0);
         break;
       }
@@ -637,6 +698,7 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
       }
       std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.length > b.length; });
       int tried = 0;
+      bool placed = false;
       for (const Run& run : runs) {
         if (tried++ >= kMaxRunsTried || run.length < shape->width + 2.0 * kLabelPadding) break;
         const PixelPoint& a = line[run.from];
@@ -656,10 +718,51 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
           half -= seg;
         }
         const LabelBox box = boxAt(*shape, mid.x, mid.y, angle);
-        if (!placer_.Fits(box, text, kRepeatSpacing)) continue;
-        placer_.Place(box, text);
+        if (!placer_.Fits({box}, text, kRepeatSpacing)) continue;
+        placer_.Place({box}, text);
         drawShape(*shape, s, mid.x, mid.y, angle);
+        placed = true;
         break;
+      }
+      // No straight stretch takes the name: it follows the street's bends, glyph by glyph.
+      for (int t = 0; t < kCurvedTries && !placed; ++t) {
+        const double share = t == 0 ? 0.5 : t == 1 ? 0.3 : 0.7;
+        if (!PlaceAlong(line, share, *shape, poses)) continue;
+        glyphBoxes.clear();
+        for (std::size_t g = 0; g < poses.size(); ++g) {
+          const GlyphPiece& piece = shape->glyphs[g];
+          const double hw = piece.advance / 2.0 + kLabelPadding / 2.0;
+          const double hh = shape->height / 2.0 + kLabelPadding / 2.0;
+          const double c = std::fabs(std::cos(poses[g].angle));
+          const double n = std::fabs(std::sin(poses[g].angle));
+          const double ex = c * hw + n * hh;
+          const double ey = n * hw + c * hh;
+          glyphBoxes.push_back({poses[g].x - ex, poses[g].y - ey, poses[g].x + ex, poses[g].y + ey});
+        }
+        if (!placer_.Fits(glyphBoxes, text, kRepeatSpacing)) continue;
+        placer_.Place(glyphBoxes, text);
+        // Halos first, so that no halo covers a neighbouring glyph.
+        for (int pass = 0; pass < 2; ++pass) {
+          SetColor(cr, pass == 0 ? s.halo : s.text);
+          for (std::size_t g = 0; g < poses.size(); ++g) {
+            const GlyphPiece& piece = shape->glyphs[g];
+            cairo_save(cr);
+            cairo_translate(cr, poses[g].x, poses[g].y);
+            cairo_rotate(cr, poses[g].angle);
+            cairo_translate(cr, -(piece.x + piece.advance / 2.0), -shape->height / 2.0);
+            cairo_new_path(cr);
+            cairo_append_path(cr, piece.path);
+            if (pass == 0) {
+              cairo_set_line_width(cr, kHaloWidth);
+              cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+              cairo_stroke(cr);
+            } else {
+              cairo_fill(cr);
+            }
+            cairo_restore(cr);
+          }
+        }
+        placed = true;
       }
     } else {
       // An area's label goes to the middle of its outer ring's box when it fits inside.
@@ -677,8 +780,8 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
       const double cx = (x0 + x1) / 2.0;
       const double cy = (y0 + y1) / 2.0;
       const LabelBox box = boxAt(*shape, cx, cy, 0.0);
-      if (!placer_.Fits(box, text, kRepeatSpacing)) continue;
-      placer_.Place(box, text);
+      if (!placer_.Fits({box}, text, kRepeatSpacing)) continue;
+      placer_.Place({box}, text);
       drawShape(*shape, s, cx, cy, 0.0);
     }
   }

@@ -58,6 +58,8 @@ class Renderer {
   void Draw(Surface& surface, const RenderRequest& request);
   // The boxes of the labels of the last drawing.
   const std::vector<LabelBox>& Labels() const { return placer_.Placed(); }
+  const std::vector<int>& LabelOf() const { return placer_.LabelOf(); }
+  int LabelCount() const { return placer_.Labels(); }
   // The features that the view draws within `radius` pixels of the point, nearest first
   // (at equal distance points before lines before areas); at most `capacity`.
   void Nearest(const RenderRequest& request, const PixelPoint& point, double radius,

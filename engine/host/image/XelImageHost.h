@@ -6,9 +6,12 @@
 #include "MapData/XEL_Types.h"
 
 // The boxes (image pixels, right and bottom exclusive) of the labels placed by the last
-// drawing: writes at most `capacity` of them and returns how many there are; -1 for a
-// null image, or for a null array with a capacity above 0.
-int XelHostImageLabelBoxes(XEL_IMAGE image, RECT* boxes, int capacity);
+// drawing, one per label or one per glyph of a label that follows a curve: writes at most
+// `capacity` boxes and, when `labels` is not null, the label of each (0, 1, ...); returns
+// how many boxes there are. -1 for a null image, or a null array with a capacity above 0.
+int XelHostImageLabelBoxes(XEL_IMAGE image, RECT* boxes, int* labels, int capacity);
+// The number of labels placed by the last drawing; -1 for a null image.
+int XelHostImageLabelCount(XEL_IMAGE image);
 
 // Writes the image's pixels as last drawn to a PNG file (under a temporary name renamed
 // at the end); 1 on success, 0 on failure.

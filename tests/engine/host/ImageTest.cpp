@@ -342,11 +342,11 @@ TEST_F(HostImage, LayerSwitchesAndLabelLimit) {
   XelImageSetScale(image_, 1.0);
   EXPECT_EQ(XelImageSetMaxLabelNum(image_, 5), 256);
   XelImageDrawMap(image_, 0);
-  const int labels = XelHostImageLabelBoxes(image_, nullptr, 0);
+  const int labels = XelHostImageLabelCount(image_);
   EXPECT_GE(labels, 1);
   EXPECT_LE(labels, 5);
   XelImageDrawMap(image_, 1 /* without labels */);
-  EXPECT_EQ(XelHostImageLabelBoxes(image_, nullptr, 0), 0);
+  EXPECT_EQ(XelHostImageLabelCount(image_), 0);
   // With every layer off only the ground is left.
   for (auto set : {XelImageSetDrawPoint, XelImageSetDrawLine, XelImageSetDrawArea,
                    XelImageSetDrawLight, XelImageSetDrawAda}) {
@@ -356,7 +356,7 @@ TEST_F(HostImage, LayerSwitchesAndLabelLimit) {
   for (int y = 0; y < 300; y += 10) {
     for (int x = 0; x < 400; x += 10) ASSERT_EQ(Pixel(x, y), 0xF2EFE9u) << x << "," << y;
   }
-  EXPECT_EQ(XelHostImageLabelBoxes(image_, nullptr, 0), 0);
+  EXPECT_EQ(XelHostImageLabelCount(image_), 0);
   EXPECT_EQ(XelImageSetDrawLine(nullptr, 1), 0);
 }
 

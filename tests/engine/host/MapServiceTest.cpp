@@ -282,22 +282,27 @@ TEST_F(HostMapService, NightStyleChangesTheColoursAndKeepsTheView) {
 
 TEST_F(HostMapService, LabelsNeverOverlapAndKeepToTheirLimit) {
   TestDC dc(kWidth, kHeight, 32);
-  for (const double scale : {0.6, 1.2, 2.5}) {
-    SCOPED_TRACE(scale);
-    CreateView(dc, SampleCfg(), "day", scale);
-    ASSERT_EQ(Service().DrawToDC(dc.Get(), 0, 0, -1, -1, 0), 1);
-    std::vector<RECT> boxes(512);
-    const int n = XelHostImageLabelBoxes(Service().GetImage(), boxes.data(),
-                                         static_cast<int>(boxes.size()));
-    ASSERT_GE(n, 3);
-    ASSERT_LE(n, static_cast<int>(boxes.size()));
-    for (int i = 0; i < n; ++i) {
-      const RECT& a = boxes[i];
-      EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= kWidth && a.bottom <= kHeight);
-      for (int j = i + 1; j < n; ++j) {
-        const RECT& b = boxes[j];
-        EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
-            << "labels " << i << " and " << j;
+  for (const double rotation : {0.0, 30.0}) {
+    for (const double scale : {0.6, 1.2, 2.5}) {
+      SCOPED_TRACE(std::to_string(scale) + " m/px turned " + std::to_string(rotation));
+      CreateView(dc, SampleCfg(), "day", scale);
+      Service().SetRotation(rotation);
+      ASSERT_EQ(Service().DrawToDC(dc.Get(), 0, 0, -1, -1, 0), 1);
+      std::vector<RECT> boxes(1024);
+      std::vector<int> labels(boxes.size());
+      const int n = XelHostImageLabelBoxes(Service().GetImage(), boxes.data(), labels.data(),
+                                           static_cast<int>(boxes.size()));
+      ASSERT_LE(n, static_cast<int>(boxes.size()));
+      EXPECT_GE(XelHostImageLabelCount(Service().GetImage()), 3);
+      for (int i = 0; i < n; ++i) {
+        const RECT& a = boxes[i];
+        EXPECT_TRUE(a.left >= 0 && a.top >= 0 && a.right <= kWidth && a.bottom <= kHeight);
+        for (int j = i + 1; j < n; ++j) {
+          if (labels[i] == labels[j]) continue;  // glyphs of one curved name
+          const RECT& b = boxes[j];
+          EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+              << "labels " << labels[i] << " and " << labels[j];
+        }
       }
     }
   }
@@ -305,7 +310,7 @@ TEST_F(HostMapService, LabelsNeverOverlapAndKeepToTheirLimit) {
   EXPECT_EQ(Service().SetMaxLabelNum(2), 256);
   Service().SetDirty();
   ASSERT_EQ(Service().DrawToDC(dc.Get(), 0, 0, -1, -1, 0), 1);
-  EXPECT_EQ(XelHostImageLabelBoxes(Service().GetImage(), nullptr, 0), 2);
+  EXPECT_EQ(XelHostImageLabelCount(Service().GetImage()), 2);
 }
 
 // An overlay that paints a square through the service while the engine draws.
@@ -438,7 +443,7 @@ TEST_F(HostMapService, VillageStreetNamesKeepTheirLetters) {
             1);
   ASSERT_EQ(Service().DrawToDC(dc.Get(), 0, 0, -1, -1, 0), 1);
   Snapshot("village");
-  EXPECT_GE(XelHostImageLabelBoxes(Service().GetImage(), nullptr, 0), 3);
+  EXPECT_GE(XelHostImageLabelCount(Service().GetImage()), 3);
   EXPECT_LE(Service().GetScale(), 0.6);
 }
 
