@@ -445,6 +445,26 @@ TEST_F(HostMapService, VillageStreetNamesKeepTheirLetters) {
   Snapshot("village");
   EXPECT_GE(XelHostImageLabelCount(Service().GetImage()), 3);
   EXPECT_LE(Service().GetScale(), 0.6);
+
+  // Names too long for a straight stretch bend with their street, a box per glyph, and
+  // still meet no other name.
+  const std::string curved = Env("QX_SOURCE_DIR") + "/tests/data/cfg/image-curved.cfg";
+  ASSERT_EQ(Service().SwitchConfig(9, curved.c_str(), "day"), 1);
+  ASSERT_EQ(Service().DrawToDC(dc.Get(), 0, 0, -1, -1, 0), 1);
+  Snapshot("village-curved");
+  RECT boxes[256];
+  int labels[256];
+  const int n = XelHostImageLabelBoxes(Service().GetImage(), boxes, labels, 256);
+  const int count = XelHostImageLabelCount(Service().GetImage());
+  ASSERT_GE(count, 2);
+  EXPECT_GT(n, count + 10);
+  for (int i = 0; i < n && i < 256; ++i) {
+    for (int j = i + 1; j < n && j < 256; ++j) {
+      if (labels[i] == labels[j]) continue;
+      EXPECT_FALSE(boxes[i].left < boxes[j].right && boxes[j].left < boxes[i].right &&
+                   boxes[i].top < boxes[j].bottom && boxes[j].top < boxes[i].bottom);
+    }
+  }
 }
 
 TEST_F(HostMapService, NearestFindsTheStreetUnderThePoint) {
