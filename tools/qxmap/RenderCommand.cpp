@@ -35,15 +35,21 @@ int RunRender(const Args& args) {
                     {"3d", false, ""},
                     {"style", true, ""},
                     {"route", true, ""},
-                    {"o", true, ""},
-                    {"output", true, ""}});
-  // "-o OUT" is the one short option: read it as "--o".
+                    {"o", true, ""}});
+  // "-o OUT" is the one short option: the parser reads it as "--o", which is not to be
+  // typed itself.
   Args rewritten;
-  for (const std::string& arg : args) rewritten.push_back(arg == "-o" ? "--o" : arg);
+  bool optionsEnded = false;
+  for (const std::string& arg : args) {
+    if (!optionsEnded && (arg == "--o" || arg.rfind("--o=", 0) == 0)) {
+      throw UsageError("unknown option " + arg.substr(0, 3));
+    }
+    if (arg == "--") optionsEnded = true;
+    rewritten.push_back(!optionsEnded && arg == "-o" ? "--o" : arg);
+  }
   parser.Parse(rewritten);
   parser.ExpectPositionals(0, 0, "");
-  if (parser.Has("o") && parser.Has("output")) throw UsageError("output given twice");
-  std::string outPath = parser.Value("o", parser.Value("output"));
+  std::string outPath = parser.Value("o");
   if (outPath.empty()) throw UsageError("missing -o OUT.png");
 
   ViewRequest request;

@@ -7,6 +7,13 @@
 
 namespace QxMap {
 
+namespace {
+
+// An option as the user types it: "-o" for a one-letter name, "--name" otherwise.
+std::string Shown(const std::string& name) { return (name.size() == 1 ? "-" : "--") + name; }
+
+}  // namespace
+
 ArgParser::ArgParser(std::vector<OptionSpec> specs) : specs_(std::move(specs)) {}
 
 const OptionSpec* ArgParser::Find(const std::string& name) const {
@@ -45,18 +52,18 @@ void ArgParser::Parse(const std::vector<std::string>& args) {
     }
     const OptionSpec* spec = Find(name);
     if (spec == nullptr) throw UsageError("unknown option --" + name);
-    if (values_.count(name) != 0) throw UsageError("option --" + name + " given twice");
+    if (values_.count(name) != 0) throw UsageError("option " + Shown(name) + " given twice");
     if (spec->takesValue && !inlineValue) {
-      if (i + 1 >= args.size()) throw UsageError("option --" + name + " needs a value");
+      if (i + 1 >= args.size()) throw UsageError("option " + Shown(name) + " needs a value");
       value = args[++i];
     } else if (!spec->takesValue && inlineValue) {
-      throw UsageError("option --" + name + " takes no value");
+      throw UsageError("option " + Shown(name) + " takes no value");
     }
     if (!spec->group.empty()) {
       for (const auto& given : values_) {
         const OptionSpec* other = Find(given.first);
         if (other->group == spec->group) {
-          throw UsageError("options --" + other->name + " and --" + name +
+          throw UsageError("options " + Shown(other->name) + " and " + Shown(name) +
                            " exclude each other");
         }
       }
