@@ -397,14 +397,11 @@ void Renderer::Collect(const RenderRequest& request, const FixedBounds& rect, bo
 }
 
 void Renderer::AppendItemRings(cairo_t* cr, const Camera& camera, const Item& item) {
-  static thread_local std::vector<GroundPoint> groundTmp;
-  static thread_local std::vector<PixelPoint> pixels;
-  static thread_local std::vector<PixelPoint> tmp;
   std::uint32_t first = item.pointFirst;
   for (std::uint32_t r = 0; r < item.ringCount; ++r) {
     const std::uint32_t n = rings_[item.ringFirst + r];
     if (item.kind == kKindArea) {
-      AppendRing(cr, camera, points_.data() + first, n, groundTmp, pixels, tmp);
+      AppendRing(cr, camera, points_.data() + first, n, groundTmp_, pixelTmp_, clipTmp_);
     } else {
       AppendPolyline(cr, camera, points_.data() + first, n);
     }

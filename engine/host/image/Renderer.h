@@ -74,6 +74,8 @@ class Renderer {
                           int count, double width, const Color& fill, const Color& outline);
 
   FeatureSource& Source() { return source_; }
+  // To be called whenever the style behind RenderRequest::style changes.
+  void StyleChanged() { ++styleSerial_; }
 
  private:
   struct Item {
@@ -115,14 +117,12 @@ class Renderer {
   const Style* stylesFor_ = nullptr;
   std::uint64_t stylesGeneration_ = 0;
   std::uint64_t styleSerial_ = 0;
-  LevelSettings level_;
-  double scale_ = 1.0;
-
- public:
-  // Must change whenever the style behind RenderRequest::style changes.
-  void StyleChanged() { ++styleSerial_; }
- private:
   std::uint64_t stylesSerial_ = ~0ull;
+  LevelSettings level_;
+  // Scratch space of ring clipping, kept from one drawing to the next.
+  std::vector<GroundPoint> groundTmp_;
+  std::vector<PixelPoint> pixelTmp_;
+  std::vector<PixelPoint> clipTmp_;
 };
 
 }  // namespace QxHost
