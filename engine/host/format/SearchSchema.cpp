@@ -88,9 +88,11 @@ const char SearchSchema::kSelectWords[] =
     "SELECT word FROM search_word WHERE length BETWEEN ?1 AND ?2";
 const char SearchSchema::kSelectCategories[] =
     "SELECT code, name, search_type FROM category ORDER BY name";
+// UNION, not UNION ALL: an area seen before is not followed again, so that a damaged file
+// whose parents form a cycle ends the recursion.
 const char SearchSchema::kSelectAreaTree[] =
     "WITH RECURSIVE inside(code) AS (SELECT code FROM area WHERE code = ?1 "
-    "UNION ALL SELECT a.code FROM area a JOIN inside ON a.parent = inside.code) "
+    "UNION SELECT a.code FROM area a JOIN inside ON a.parent = inside.code) "
     "SELECT code FROM inside";
 const char SearchSchema::kSelectArea[] =
     "SELECT label_lon, label_lat, min_lon, min_lat, max_lon, max_lat FROM area WHERE code = ?1";

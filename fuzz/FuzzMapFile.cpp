@@ -1,0 +1,1001 @@
+// Fuzz target: hostile map files read through the host engine. Each input is a whole map
+// file; when it opens, the target walks it with every reading function of XEL_Read,
+// XEL_Roam and the geocoder's searches, and checks what comes back: no text beyond its
+// documented buffer, no write past an identifier or code array, point counts that agree
+// between the walk and the lookups, coordinates in range, results in their documented sets.
+//
+// Mutation: libFuzzer's own byte mutations mostly break SQLite's header or the page count
+// it promises, so nearly every input would be refused at the door. The custom mutator
+// therefore keeps the first 100 bytes (the header) and the file's length, and chooses
+// between two kinds of change:
+//  - rows (three times in four): the input is loaded into an in-memory SQLite database and
+//    one to three rows of the map tables are edited with SQL (a value replaced by a
+//    mutated blob or text, an extreme number, another table's key, NULL or another type;
+//    a row deleted or copied under a new key), then the database is written back. The file
+//    stays a valid database, so the change reaches the engine's own decoding: geometry
+//    blobs, texts longer than the buffers, codes out of range, parent cycles, boxes without
+//    features, attribute gaps.
+//  - pages: bytes after the header are mutated in place or a page is copied over another,
+//    for damage that SQLite itself must catch behind an intact header.
+// Inputs stay whole map files either way, so the seeds are plain compiled maps and every
+// crash is a file that the engine and qxmap open as they are.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "FuzzFiles.h"
+#include "MapData/XEL_Files.h"
+#include "MapData/XEL_Geocode.h"
+#include "MapData/XEL_Read.h"
+#include "MapData/XEL_Roam.h"
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// ---------------------------------------------------------------------------------------
+// Checks on what the engine hands back.
+
+constexpr unsigned char kFill = 0x5A;
+constexpr unsigned char kGuardByte = 0xA5;
+constexpr std::size_t kGuard = 16;
+constexpr std::uint32_t kNoArea = 0xFFFFFFFFu;
+
+// A caller's text buffer of `room` bytes followed by guard bytes. It is filled with a
+// marker first, so that a text left unterminated or a write past the room shows.
+class TextBuffer {
+ public:
+  explicit TextBuffer(std::size_t room) : room_(room), bytes_(room + kGuard) { Refill(); }
+  char* Data() { return bytes_.data(); }
+  int Size() const { return static_cast<int>(room_); }
+  void Refill() {
+    std::memset(bytes_.data(), kFill, room_);
+    std::memset(bytes_.data() + room_, kGuardByte, kGuard);
+  }
+  // The text written; aborts when it is not terminated within the room or the guard
+  // bytes were touched.
+  std::string Text() const {
+    CheckGuard();
+    Check(std::memchr(bytes_.data(), '\0', room_) != nullptr);
+    return std::string(bytes_.data());
+  }
+  // Aborts unless nothing at all was written.
+  void CheckUntouched() const {
+    CheckGuard();
+    for (std::size_t i = 0; i < room_; ++i) Check(static_cast<unsigned char>(bytes_[i]) == kFill);
+  }
+
+ private:
+  void CheckGuard() const {
+    for (std::size_t i = room_; i < bytes_.size(); ++i) {
+      Check(static_cast<unsigned char>(bytes_[i]) == kGuardByte);
+    }
+  }
+  std::size_t room_;
+  std::vector<char> bytes_;
+};
+
+// The buffers of one attribute, as documented: 6, 21 and 301 bytes.
+struct AttrBuffers {
+  TextBuffer first{6};
+  TextBuffer name{21};
+  TextBuffer value{301};
+  void Refill() {
+    first.Refill();
+    name.Refill();
+    value.Refill();
+  }
+  std::string Texts() const { return first.Text() + '\x01' + name.Text() + '\x01' + value.Text(); }
+  void CheckUntouched() const {
+    first.CheckUntouched();
+    name.CheckUntouched();
+    value.CheckUntouched();
+  }
+};
+
+bool InRange(const tagLonLat& p) {
+  return std::isfinite(p.lon) && std::isfinite(p.lat) && std::fabs(p.lon) <= 180.0 &&
+         std::fabs(p.lat) <= 90.0;
+}
+
+void CheckCorners(const tagLonLat& first, const tagLonLat& second) {
+  Check(InRange(first) && InRange(second));
+  Check(first.lon <= second.lon && first.lat <= second.lat);
+}
+
+void CheckPoints(const tagLonLat* points, int count) {
+  Check(count >= 0);
+  if (count == 0) return;
+  Check(points != nullptr);
+  for (int i = 0; i < count; ++i) Check(InRange(points[i]));
+}
+
+bool SameId(const _XEL_FEATURE_ID& a, const _XEL_FEATURE_ID& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// An identifier the engine handed out for a feature of file `file`.
+void CheckId(const _XEL_FEATURE_ID& id, int file) {
+  Check(id.words[0] == static_cast<std::uint32_t>(file));
+  Check(id.words[1] != 0 && id.words[2] == 0 && id.words[3] == 0);
+}
+
+// An area code the engine handed out for file `file`.
+void CheckCode(unsigned long code, int file) {
+  Check(code <= 0xFFFFFFFFul);
+  Check(code != 0 && code != kNoArea);
+  Check((code >> 24) == static_cast<unsigned long>(file));
+  Check((code & 0x00FFFFFFul) != 0 && (code & 0x00FFFFFFul) != 0x00FFFFFFul);
+}
+
+void CheckCodeOrNone(unsigned long code, int file) {
+  if (code != kNoArea) CheckCode(code, file);
+}
+
+// ---------------------------------------------------------------------------------------
+// The reader.
+
+struct WalkedFeature {
+  _XEL_FEATURE_ID id;
+  int points = 0;
+  std::string name;
+  std::vector<std::string> attributes;
+};
+
+constexpr std::size_t kKeptFeatures = 24;
+constexpr std::size_t kKeptAttributes = 64;
+
+// Every attribute of the feature delivered last, each checked.
+std::vector<std::string> ReadAttributes(XEL_READER reader) {
+  std::vector<std::string> texts;
+  AttrBuffers b;
+  for (;;) {
+    b.Refill();
+    int r = XelReaderNextAttr(reader, b.first.Data(), b.name.Data(), b.value.Data());
+    if (r == 0) {
+      b.CheckUntouched();
+      break;
+    }
+    Check(r == 1);
+    std::string t = b.Texts();
+    if (texts.size() < kKeptAttributes) texts.push_back(t);
+  }
+  return texts;
+}
+
+// The whole walk, long form, with the attributes of every feature; a second walk in the
+// short form must deliver the same features with the same point counts.
+std::vector<WalkedFeature> Walk(XEL_READER reader, int file) {
+  std::vector<WalkedFeature> kept;
+  std::vector<std::pair<_XEL_FEATURE_ID, int>> all;
+  XelReaderReset(reader, nullptr, 0);
+  for (;;) {
+    TextBuffer t1(256), t2(256), t3(256);
+    _XEL_FEATURE_ID id{};
+    tagLonLat* points = nullptr;
+    double value = -1;
+    int n = XelReaderNextFeature(reader, t1.Data(), t2.Data(), t3.Data(), id, points, value);
+    if (n == 0) break;
+    Check(n > 0);
+    CheckPoints(points, n);
+    CheckId(id, file);
+    WalkedFeature f;
+    f.id = id;
+    f.points = n;
+    f.name = t1.Text();
+    t2.Text();
+    t3.Text();
+    f.attributes = ReadAttributes(reader);
+    all.push_back({id, n});
+    if (kept.size() < kKeptFeatures) kept.push_back(std::move(f));
+  }
+  {
+    TextBuffer t1(256), t2(256), t3(256);
+    _XEL_FEATURE_ID id{};
+    tagLonLat* points = nullptr;
+    Check(XelReaderNextFeature(reader, t1.Data(), t2.Data(), t3.Data(), id, points) == 0);
+  }
+
+  XelReaderReset(reader, "", 0);
+  std::size_t index = 0;
+  for (;;) {
+    TextBuffer t1(256), t2(256), t3(256);
+    _XEL_FEATURE_ID id{};
+    tagLonLat* points = nullptr;
+    int n = XelReaderNextFeature(reader, t1.Data(), t2.Data(), t3.Data(), id, points);
+    if (n == 0) break;
+    CheckPoints(points, n);
+    Check(index < all.size() && SameId(id, all[index].first) && n == all[index].second);
+    ++index;
+  }
+  Check(index == all.size());
+  return kept;
+}
+
+// A walk within limits: what it delivers must keep them.
+void LimitedWalk(XEL_READER reader, int file, const std::string& prefix) {
+  tagLonLat first{}, second{};
+  if (XelReaderRect(reader, first, second) == 1) CheckCorners(first, second);
+  XelReaderPriLimit(reader, 10, 0);
+  XelReaderCatLimit(reader, 'k', "la");
+  XelReaderReset(reader, prefix.c_str(), 1);
+  for (;;) {
+    TextBuffer t1(256), t2(256), t3(256);
+    _XEL_FEATURE_ID id{};
+    tagLonLat* points = nullptr;
+    int n = XelReaderNextFeature(reader, t1.Data(), t2.Data(), t3.Data(), id, points);
+    if (n == 0) break;
+    CheckPoints(points, n);
+    CheckId(id, file);
+    std::string name = t1.Text();
+    // A cut name still begins with an ASCII prefix: its first character always fits.
+    if (!prefix.empty() && static_cast<unsigned char>(prefix[0]) < 0x80) {
+      Check(name.compare(0, prefix.size(), prefix) == 0);
+    }
+  }
+  XelReaderCatLimit(reader, 0, nullptr);
+  XelReaderPriLimit(reader, 0, 127);
+}
+
+void CheckOneAttr(XEL_READER reader, const _XEL_FEATURE_ID& id, const WalkedFeature* walked) {
+  AttrBuffers b;
+  std::size_t count = 0;
+  for (int index = 0;; ++index) {
+    b.Refill();
+    int r = XelFeatureOneAttr(reader, id, index, b.first.Data(), b.name.Data(), b.value.Data());
+    if (r == 0) {
+      b.CheckUntouched();
+      break;
+    }
+    Check(r == 1);
+    std::string t = b.Texts();
+    if (walked != nullptr && count < walked->attributes.size()) {
+      Check(t == walked->attributes[count]);
+    }
+    ++count;
+  }
+  if (walked != nullptr && walked->attributes.size() < kKeptAttributes) {
+    Check(count == walked->attributes.size());
+  }
+  for (int index : {-1, INT_MIN, INT_MAX}) {
+    b.Refill();
+    Check(XelFeatureOneAttr(reader, id, index, b.first.Data(), b.name.Data(), b.value.Data()) == 0);
+    b.CheckUntouched();
+  }
+}
+
+// Points and attributes by identifier, both ways round.
+void CheckFeature(XEL_READER reader, const WalkedFeature& f) {
+  tagLonLat* points = nullptr;
+  int n = XelFeaturePoints(reader, f.id, points);
+  Check(n == f.points);
+  CheckPoints(points, n);
+  std::vector<tagLonLat> forward(points, points + n);
+  CheckOneAttr(reader, f.id, &f);
+
+  _XEL_FEATURE_ID reversed = f.id;
+  XelReaderReverseFeature(reader, reversed);
+  Check(XelReaderIsReverseFeature(reader, reversed) == 1);
+  Check(XelReaderIsReverseFeature(reader, f.id) == 0);
+  Check(XelReaderIsSameFeature(reader, f.id, reversed) == 1);
+  points = nullptr;
+  Check(XelFeaturePoints(reader, reversed, points) == n);
+  CheckPoints(points, n);
+  for (int i = 0; i < n; ++i) {
+    const tagLonLat& a = forward[static_cast<std::size_t>(n - 1 - i)];
+    Check(points[i].lon == a.lon && points[i].lat == a.lat);
+  }
+  CheckOneAttr(reader, reversed, nullptr);
+  XelReaderReverseFeature(reader, reversed);
+  Check(SameId(reversed, f.id));
+}
+
+void CheckNearest(XEL_READER reader, int file, const tagLonLat& position) {
+  constexpr int kCount = 4;
+  constexpr int kRoom = kCount + 2;
+  _XEL_FEATURE_ID ids[kRoom];
+  for (double metres : {0.0, 30.0, 5000.0, 2.1e7}) {
+    std::memset(ids, kGuardByte, sizeof ids);
+    int n = XelFeatureNearest(reader, position, metres, ids, kCount);
+    Check(n >= 0 && n <= kCount);
+    for (int i = 0; i < n; ++i) {
+      CheckId(ids[i], file);
+      tagLonLat* points = nullptr;
+      Check(XelFeaturePoints(reader, ids[i], points) > 0);
+    }
+    for (int i = n; i < kRoom; ++i) {
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&ids[i]);
+      for (std::size_t k = 0; k < sizeof ids[i]; ++k) Check(bytes[k] == kGuardByte);
+    }
+  }
+  Check(XelFeatureNearest(reader, position, -1.0, ids, kCount) == 0);
+  Check(XelFeatureNearest(reader, position, NAN, ids, kCount) == 0);
+  Check(XelFeatureNearest(reader, position, 100.0, ids, 0) == 0);
+}
+
+void Scan(XEL_READER reader, int file, std::set<std::uint32_t>& walked) {
+  XelReaderScanAllIDs(reader);
+  std::size_t looked = 0;
+  for (;;) {
+    _XEL_FEATURE_ID id{};
+    int r = XelReaderNextID(reader, id);
+    if (r == 0) break;
+    Check(r == 1);
+    CheckId(id, file);
+    if (walked.count(id.words[1]) != 0 || looked >= kKeptFeatures) continue;
+    // A feature the walk did not deliver: its geometry or its box is damaged or missing.
+    ++looked;
+    tagLonLat* points = nullptr;
+    int n = XelFeaturePoints(reader, id, points);
+    CheckPoints(points, n);
+    CheckOneAttr(reader, id, nullptr);
+  }
+  _XEL_FEATURE_ID id{};
+  Check(XelReaderNextID(reader, id) == 0);
+}
+
+void CheckUnknownFeatures(XEL_READER reader, int file) {
+  _XEL_FEATURE_ID none[] = {{{0, 0, 0, 0}},
+                            {{0xFFFFFFFFu, 1, 0, 0}},
+                            {{static_cast<std::uint32_t>(file) + 1, 1, 0, 0}},
+                            {{static_cast<std::uint32_t>(file), 0, 0, 0}},
+                            {{static_cast<std::uint32_t>(file) | 0x100u, 1, 0, 0}}};
+  for (const _XEL_FEATURE_ID& id : none) {
+    tagLonLat sentinel{1, 2};
+    tagLonLat* points = &sentinel;
+    Check(XelFeaturePoints(reader, id, points) == 0 && points == &sentinel);
+    AttrBuffers b;
+    Check(XelFeatureOneAttr(reader, id, 0, b.first.Data(), b.name.Data(), b.value.Data()) == 0);
+    b.CheckUntouched();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The area tree.
+
+struct AreaSeen {
+  unsigned long code;
+  std::string name;
+};
+
+void CheckRegions(XEL_ROAM roam, unsigned long area, unsigned long level, const std::string& name) {
+  int rings = XelRoamRetrieveAdaRgn(roam, area);
+  Check(rings >= 0);
+  int delivered = 0;
+  for (;;) {
+    tagLonLat* points = nullptr;
+    int n;
+    if (delivered % 2 == 0) {
+      n = XelRoamNextRgn(roam, points);
+    } else {
+      unsigned long number = 0;
+      tagLonLat label{};
+      TextBuffer text(256);
+      n = XelRoamNextRgn(roam, number, label, text.Data(), points);
+      if (n > 0) {
+        Check(number == level && text.Text() == name && InRange(label));
+      } else {
+        text.CheckUntouched();
+      }
+    }
+    if (n == 0) break;
+    Check(n > 0);
+    CheckPoints(points, n);
+    ++delivered;
+    Check(delivered <= rings);
+  }
+  Check(delivered == rings);
+  tagLonLat* points = nullptr;
+  Check(XelRoamNextRgn(roam, points) == 0);
+}
+
+void CheckNameLookup(XEL_ROAM roam, int file, const std::string& text, int option) {
+  constexpr unsigned short kCapacity = 3;
+  constexpr std::size_t kRoom = kCapacity + 2;
+  unsigned long codes[kRoom];
+  std::fill(codes, codes + kRoom, 0x5A5A5A5Aul);
+  int n = XelRoamGetAdaID(roam, text.c_str(), codes, kCapacity, option);
+  Check(n >= 0 && n <= kCapacity);
+  for (int i = 0; i < n; ++i) CheckCode(codes[i], file);
+  for (std::size_t i = static_cast<std::size_t>(n); i < kRoom; ++i) Check(codes[i] == 0x5A5A5A5Aul);
+  Check(XelRoamGetAdaID(roam, text.c_str(), codes, 0, option) == 0);
+}
+
+// One area: its attributes, bounds, regions, children and the lookups from its label and
+// name. Returns its children.
+std::vector<unsigned long> CheckArea(XEL_ROAM roam, int file, unsigned long area,
+                                     AreaSeen& seen) {
+  std::vector<unsigned long> children;
+  unsigned long level = 0xDEADu;
+  tagLonLat label{7, 7};
+  TextBuffer name(256);
+  int known = XelRoamGetAdaAttr(roam, area, level, label, name.Data());
+  tagLonLat first{1, 1}, second{2, 2};
+  int bounded = XelRoamAdaBound(roam, area, first, second);
+  if (known == 0) {
+    name.CheckUntouched();
+    Check(level == 0xDEADu && label.lon == 7 && label.lat == 7);
+    Check(bounded == 0 && first.lon == 1 && second.lon == 2);
+    unsigned short count = 99;
+    Check(XelRoamChildrenAda(roam, area, nullptr, 0, count) == -1 && count == 0);
+    Check(XelRoamRetrieveAdaRgn(roam, area) == 0);
+    return children;
+  }
+  Check(known == 1 && bounded == 1);
+  Check(InRange(label));
+  CheckCorners(first, second);
+  seen.name = name.Text();
+  CheckCodeOrNone(XelRoamParentAda(roam, area), file);
+  CheckRegions(roam, area, level, seen.name);
+
+  // Children: first into a small array, then all of them (up to a bound).
+  constexpr unsigned short kSmall = 2;
+  constexpr unsigned short kMost = 64;
+  unsigned long codes[kMost + 2];
+  std::fill(codes, codes + kMost + 2, 0x5A5A5A5Aul);
+  unsigned short left = 0xBEEF;
+  int n = XelRoamChildrenAda(roam, area, codes, kSmall, left);
+  if (n >= 0) {
+    Check(n <= kSmall);
+    for (std::size_t i = static_cast<std::size_t>(n); i < kMost + 2u; ++i) Check(codes[i] == 0x5A5A5A5Aul);
+    std::size_t total = static_cast<std::size_t>(n) + left;
+    Check(left == 0 || n == kSmall);
+    std::size_t want = std::min<std::size_t>(total, kMost);
+    unsigned short left2 = 0xBEEF;
+    int all = XelRoamChildrenAda(roam, area, codes, static_cast<unsigned short>(want), left2);
+    if (all >= 0) {
+      Check(static_cast<std::size_t>(all) <= want);
+      for (std::size_t i = static_cast<std::size_t>(all); i < kMost + 2u; ++i) Check(codes[i] == 0x5A5A5A5Aul);
+      for (int i = 0; i < all; ++i) {
+        CheckCode(codes[i], file);
+        children.push_back(codes[i]);
+      }
+    }
+    unsigned short left3 = 0xBEEF;
+    Check(XelRoamChildrenAda(roam, area, nullptr, 5, left3) == 0);
+  } else {
+    Check(n == -1 && left == 0);
+  }
+
+  for (const tagLonLat& p : {label, first, second, tagLonLat{(first.lon + second.lon) / 2, (first.lat + second.lat) / 2}}) {
+    CheckCodeOrNone(XelRoamChildAda(roam, area, p), file);
+    CheckCodeOrNone(XelRoamRightAda(roam, p, p), file);
+  }
+  CheckCodeOrNone(XelRoamRightAda(roam, first, second), file);
+  if (!seen.name.empty()) {
+    CheckNameLookup(roam, file, seen.name, 0);
+    CheckNameLookup(roam, file, seen.name.substr(0, 2), 1);
+  }
+  Check(XelRoamSetAdaColor(roam, area, 0x00123456ul) == 1);
+  return children;
+}
+
+void CheckAreas(XEL_ROAM roam, int file) {
+  unsigned long root = XelRoamRootAda(roam);
+  Check(root == ((static_cast<unsigned long>(file) << 24) | 1ul));
+  tagLonLat first{}, second{};
+  Check(XelRoamBound(roam, first, second) == 1);
+  CheckCorners(first, second);
+
+  // Breadth first from the root; a damaged file may hold cycles, so each area once.
+  constexpr std::size_t kMostAreas = 64;
+  std::set<unsigned long> visited{root};
+  std::vector<unsigned long> queue{root};
+  for (std::size_t next = 0; next < queue.size() && next < kMostAreas; ++next) {
+    AreaSeen seen{queue[next], std::string()};
+    for (unsigned long child : CheckArea(roam, file, queue[next], seen)) {
+      if (visited.insert(child).second) queue.push_back(child);
+    }
+  }
+
+  const unsigned long f = static_cast<unsigned long>(file);
+  for (unsigned long none : {0ul, 0xFFFFFFFFul, f << 24, (f << 24) | 0xFFFFFFul, (f + 1) << 24 | 1ul}) {
+    AreaSeen seen{none, std::string()};
+    Check(XelRoamParentAda(roam, none) == kNoArea);
+    tagLonLat p{0, 0};
+    Check(XelRoamChildAda(roam, none, p) == kNoArea);
+    Check(CheckArea(roam, file, none, seen).empty());
+  }
+  unsigned long codes[2];
+  Check(XelRoamGetAdaID(roam, "a", codes, 2, 2) == 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// The geocoder's searches: what they write must stay in the buffer and in range.
+
+void DrainNames(XEL_GEOCODE geo, int file, int (*next)(XEL_GEOCODE, char*, int, tagLonLat&, _XEL_FEATURE_ID&)) {
+  for (int i = 0; i < 40; ++i) {
+    TextBuffer text(48);
+    tagLonLat position{};
+    _XEL_FEATURE_ID id{};
+    int r = next(geo, text.Data(), text.Size(), position, id);
+    Check(r == 0 || r == 1);
+    if (r == 0) {
+      text.CheckUntouched();
+      break;
+    }
+    text.Text();
+    Check(InRange(position));
+    if (!(id.words[0] == 0 && id.words[1] == 0)) CheckId(id, file);
+  }
+}
+
+void CheckGeocoder(XEL_READER reader, XEL_ROAM roam, int file, const std::string& word) {
+  XEL_GEOCODE geo = XelGeoCreate(reader, roam);
+  Check(geo != nullptr);
+  const tagLonLat sw{-180, -90}, ne{180, 90};
+  unsigned long root = (static_cast<unsigned long>(file) << 24) | 1ul;
+  int r = XelGeoStartListObject(geo, 0, nullptr, root, nullptr);
+  Check(r >= -1 && r <= 1);
+  if (r == 1) DrainNames(geo, file, XelGeoNextListObject);
+  if (!word.empty()) {
+    r = XelGeoStartPrefixMatch(geo, 0, word.substr(0, 3).c_str(), sw, ne, nullptr, nullptr);
+    Check(r >= -1 && r <= 1);
+    if (r == 1) DrainNames(geo, file, XelGeoNextPrefixName);
+    r = XelGeoStartFuzzySearch(geo, 0, word.c_str(), root, nullptr, nullptr);
+    Check(r >= -1 && r <= 1);
+    if (r == 1) DrainNames(geo, file, XelGeoNextFuzzyName);
+    r = XelGeoListCross(geo, word.c_str(), sw, ne, nullptr, nullptr);
+    Check(r >= -1);
+    for (int i = 0; r > 0 && i < 20; ++i) {
+      TextBuffer text(48);
+      tagLonLat position{};
+      int c = XelGeoNextCross(geo, text.Data(), text.Size(), position);
+      Check(c == 0 || c == 1);
+      if (c == 0) break;
+      text.Text();
+      Check(InRange(position));
+    }
+    tagLonLat position{};
+    r = XelGeoStreetNumPosition(geo, word.c_str(), sw, ne, nullptr, 3, position, nullptr);
+    Check(r >= -1 && r <= 2);
+    if (r > 0) Check(InRange(position));
+  }
+  XelGeoDestroy(geo);
+}
+
+// A search word from a name: its first letters, cut at a character boundary.
+std::string SearchWord(const std::vector<WalkedFeature>& features) {
+  for (const WalkedFeature& f : features) {
+    if (f.name.empty()) continue;
+    std::string word = f.name.substr(0, 24);
+    while (!word.empty() && (static_cast<unsigned char>(word.back()) & 0x80) != 0) word.pop_back();
+    if (!word.empty()) return word;
+  }
+  return std::string();
+}
+
+// ---------------------------------------------------------------------------------------
+// The mutator.
+
+constexpr std::size_t kHeaderSize = 100;
+
+struct Table {
+  const char* name;
+  const char* key;  // what selects one row: the rowid, or the primary key's columns
+  unsigned weight;
+};
+
+const Table kTables[] = {
+    {"feature", "rowid", 6},           {"attribute", "feature, seq", 4},
+    {"area", "rowid", 5},              {"category", "rowid", 2},
+    {"meta", "key", 1},                {"feature_box", "rowid", 2},
+    {"area_box", "rowid", 2},          {"search_object", "rowid", 2},
+    {"street_segment", "rowid", 1},    {"address", "rowid", 1},
+    {"street_feature", "object, feature", 1},
+    {"crossing", "object_a, object_b, lon, lat", 1},
+};
+
+// Columns whose values name rows of another table, so that edits make plausible links.
+struct Link {
+  const char* table;
+  const char* column;
+  const char* target;
+  const char* targetColumn;
+};
+const Link kLinks[] = {
+    {"area", "parent", "area", "code"},          {"attribute", "feature", "feature", "id"},
+    {"feature", "category", "category", "code"}, {"feature_box", "id", "feature", "id"},
+    {"area_box", "code", "area", "code"},        {"search_object", "feature", "feature", "id"},
+    {"search_object", "area", "area", "code"},   {"address", "object", "search_object", "id"},
+    {"street_segment", "object", "search_object", "id"},
+    {"street_feature", "object", "search_object", "id"},
+};
+
+const std::int64_t kInterestingInts[] = {
+    0, 1, -1, 2, 3, 4, 7, 8, 127, 128, 255, 256, 65535, 65536, 0xFFFFFE, 0xFFFFFF, 0x1000000,
+    0x7FFFFFFF, -0x7FFFFFFF - 1, 0x80000000LL, 0xFFFFFFFFLL, 0x100000000LL, 0x100000001LL,
+    900000000, 900000001, -900000001, 1800000000, 1800000001, -1800000001,
+    INT64_MAX, INT64_MIN};
+
+const double kInterestingReals[] = {0.0, -0.0, -1.0, 1e300, -1e300, HUGE_VAL, -HUGE_VAL, 1e-310};
+
+using Random = std::minstd_rand;
+
+std::size_t Pick(Random& rng, std::size_t n) { return n == 0 ? 0 : rng() % n; }
+
+class Db {
+ public:
+  ~Db() {
+    if (db_ != nullptr) sqlite3_close(db_);
+  }
+  bool Load(const std::uint8_t* data, std::size_t size) {
+    if (sqlite3_open(":memory:", &db_) != SQLITE_OK) return false;
+    auto* copy = static_cast<unsigned char*>(sqlite3_malloc64(size));
+    if (copy == nullptr) return false;
+    std::memcpy(copy, data, size);
+    return sqlite3_deserialize(db_, "main", copy, static_cast<sqlite3_int64>(size),
+                               static_cast<sqlite3_int64>(size),
+                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE) ==
+           SQLITE_OK;
+  }
+  sqlite3* Handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+class Query {
+ public:
+  Query(sqlite3* db, const std::string& sql) {
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(stmt_);
+      stmt_ = nullptr;
+    }
+  }
+  ~Query() { sqlite3_finalize(stmt_); }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+  bool Ok() const { return stmt_ != nullptr; }
+  sqlite3_stmt* Get() const { return stmt_; }
+  bool Row() { return stmt_ != nullptr && sqlite3_step(stmt_) == SQLITE_ROW; }
+  bool Run() {
+    if (stmt_ == nullptr) return false;
+    int rc;
+    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+    }
+    return rc == SQLITE_DONE;
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::int64_t CountRows(sqlite3* db, const std::string& table) {
+  Query q(db, "SELECT count(*) FROM \"" + table + "\"");
+  return q.Row() ? sqlite3_column_int64(q.Get(), 0) : 0;
+}
+
+std::vector<std::string> Columns(sqlite3* db, const std::string& table, bool keysOnly) {
+  std::vector<std::string> out;
+  Query q(db, "SELECT name, pk FROM pragma_table_info(?1)");
+  if (!q.Ok()) return out;
+  sqlite3_bind_text(q.Get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+  while (q.Row()) {
+    if (keysOnly && sqlite3_column_int(q.Get(), 1) == 0) continue;
+    out.push_back(reinterpret_cast<const char*>(sqlite3_column_text(q.Get(), 0)));
+  }
+  return out;
+}
+
+std::string RowFilter(const Table& t) {
+  return std::string(" WHERE (") + t.key + ") = (SELECT " + t.key + " FROM \"" + t.name +
+         "\" LIMIT 1 OFFSET ?9)";
+}
+
+// A text that tries the engine's cutting: ASCII before a run of multi-byte characters, so
+// that one of them straddles a buffer's end.
+std::string LongText(Random& rng) {
+  static const std::size_t kLengths[] = {5, 6, 7, 20, 21, 22, 255, 256, 257, 300, 301, 302, 1100, 5000};
+  static const char* const kChars[] = {"a", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\x80",
+                                       "\xFF"};
+  std::size_t length = kLengths[Pick(rng, std::size(kLengths))];
+  std::string text(Pick(rng, 4), 'x');
+  std::string unit = Pick(rng, 7) == 6 ? std::string(1, '\0') : kChars[Pick(rng, 6)];
+  while (text.size() < length) text += unit;
+  text.resize(length);
+  return text;
+}
+
+// A geometry blob built from extreme counts and deltas.
+std::vector<std::uint8_t> OddGeometry(Random& rng) {
+  static const std::uint64_t kCounts[] = {0, 1, 2, 3, 5, 127, 128, 1u << 20, (1u << 20) + 1,
+                                          1u << 24, (1u << 24) + 1, 0xFFFFFFFFull, ~0ull};
+  std::vector<std::uint8_t> out;
+  auto put = [&out](std::uint64_t v) {
+    while (v >= 0x80) {
+      out.push_back(static_cast<std::uint8_t>(v | 0x80));
+      v >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(v));
+  };
+  std::size_t rings = 1 + Pick(rng, 3);
+  put(Pick(rng, 4) == 0 ? kCounts[Pick(rng, std::size(kCounts))] : rings);
+  for (std::size_t r = 0; r < rings; ++r) {
+    std::size_t points = 1 + Pick(rng, 5);
+    put(Pick(rng, 4) == 0 ? kCounts[Pick(rng, std::size(kCounts))] : points);
+    for (std::size_t i = 0; i < points; ++i) {
+      for (int k = 0; k < 2; ++k) {
+        std::uint64_t v = Pick(rng, 3) == 0 ? kCounts[Pick(rng, std::size(kCounts))] * 2
+                                            : static_cast<std::uint64_t>(rng() % 4000);
+        put(v);
+      }
+    }
+  }
+  if (Pick(rng, 4) == 0 && !out.empty()) out.pop_back();
+  return out;
+}
+
+// Binds a new value for `column` of one row to parameter 1, from its old value.
+void BindNewValue(sqlite3* db, sqlite3_stmt* update, const Table& t, const std::string& column,
+                  std::int64_t offset, Random& rng) {
+  for (const Link& link : kLinks) {
+    if (column == link.column && std::strcmp(t.name, link.table) == 0 && Pick(rng, 2) == 0) {
+      std::int64_t rows = CountRows(db, link.target);
+      Query q(db, std::string("SELECT \"") + link.targetColumn + "\" FROM \"" + link.target +
+                      "\" LIMIT 1 OFFSET ?1");
+      if (rows > 0 && q.Ok()) {
+        sqlite3_bind_int64(q.Get(), 1, static_cast<sqlite3_int64>(Pick(rng, static_cast<std::size_t>(rows))));
+        if (q.Row()) {
+          sqlite3_bind_value(update, 1, sqlite3_column_value(q.Get(), 0));
+          return;
+        }
+      }
+    }
+  }
+  Query old(db, "SELECT \"" + column + "\" FROM \"" + t.name + "\"" + RowFilter(t));
+  if (!old.Ok()) return;
+  sqlite3_bind_int64(old.Get(), 9, offset);
+  int type = old.Row() ? sqlite3_column_type(old.Get(), 0) : SQLITE_NULL;
+  if (Pick(rng, 10) == 0) type = static_cast<int>(1 + Pick(rng, 5));  // another type
+  switch (type) {
+    case SQLITE_INTEGER: {
+      std::int64_t v = sqlite3_column_int64(old.Get(), 0);
+      switch (Pick(rng, 4)) {
+        case 0: v = kInterestingInts[Pick(rng, std::size(kInterestingInts))]; break;
+        case 1: v += static_cast<std::int64_t>(Pick(rng, 9)) - 4; break;
+        case 2: v = -v; break;
+        default: v ^= std::int64_t{1} << Pick(rng, 63); break;
+      }
+      sqlite3_bind_int64(update, 1, v);
+      return;
+    }
+    case SQLITE_FLOAT:
+      sqlite3_bind_double(update, 1, kInterestingReals[Pick(rng, std::size(kInterestingReals))]);
+      return;
+    case SQLITE_TEXT: {
+      if (Pick(rng, 2) == 0) {
+        std::string text = LongText(rng);
+        sqlite3_bind_text64(update, 1, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        return;
+      }
+      const char* text = reinterpret_cast<const char*>(sqlite3_column_text(old.Get(), 0));
+      std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(old.Get(), 0));
+      std::vector<std::uint8_t> bytes(size + 64);
+      if (text != nullptr && size > 0) std::memcpy(bytes.data(), text, size);
+      std::size_t n = LLVMFuzzerMutate(bytes.data(), size, bytes.size());
+      sqlite3_bind_text64(update, 1, reinterpret_cast<const char*>(bytes.data()), n,
+                          SQLITE_TRANSIENT, SQLITE_UTF8);
+      return;
+    }
+    case SQLITE_BLOB: {
+      if (Pick(rng, 3) == 0) {
+        std::vector<std::uint8_t> blob = OddGeometry(rng);
+        sqlite3_bind_blob64(update, 1, blob.data(), blob.size(), SQLITE_TRANSIENT);
+        return;
+      }
+      const void* blob = sqlite3_column_blob(old.Get(), 0);
+      std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(old.Get(), 0));
+      std::vector<std::uint8_t> bytes(size + 64);
+      if (blob != nullptr && size > 0) std::memcpy(bytes.data(), blob, size);
+      std::size_t n = LLVMFuzzerMutate(bytes.data(), size, bytes.size());
+      sqlite3_bind_blob64(update, 1, bytes.data(), n, SQLITE_TRANSIENT);
+      return;
+    }
+    default:
+      sqlite3_bind_null(update, 1);
+      return;
+  }
+}
+
+// One edit of one row; true when the database changed.
+bool EditRow(sqlite3* db, Random& rng) {
+  unsigned total = 0;
+  for (const Table& t : kTables) total += t.weight;
+  unsigned pick = static_cast<unsigned>(Pick(rng, total));
+  const Table* table = &kTables[0];
+  for (const Table& t : kTables) {
+    if (pick < t.weight) {
+      table = &t;
+      break;
+    }
+    pick -= t.weight;
+  }
+  const Table& t = *table;
+  std::int64_t rows = CountRows(db, t.name);
+  if (rows <= 0) return false;
+  std::int64_t offset = static_cast<std::int64_t>(Pick(rng, static_cast<std::size_t>(rows)));
+  std::size_t action = Pick(rng, 10);
+  std::string name = std::string("\"") + t.name + "\"";
+  if (action == 0) {
+    Query q(db, "DELETE FROM " + name + RowFilter(t));
+    if (!q.Ok()) return false;
+    sqlite3_bind_int64(q.Get(), 9, offset);
+    return q.Run() && sqlite3_changes(db) > 0;
+  }
+  if (action == 1) {
+    // A copy of the row under another key.
+    std::vector<std::string> keys = Columns(db, t.name, true);
+    if (keys.empty()) keys = Columns(db, t.name, false);
+    if (keys.empty()) return false;
+    const std::string key = keys[Pick(rng, keys.size())];
+    Query copy(db, "CREATE TEMP TABLE qx_copy AS SELECT * FROM " + name + RowFilter(t));
+    if (!copy.Ok()) return false;
+    sqlite3_bind_int64(copy.Get(), 9, offset);
+    bool ok = copy.Run();
+    if (ok) {
+      Query rekey(db, "UPDATE temp.qx_copy SET \"" + key + "\" = ?1");
+      sqlite3_bind_int64(rekey.Get(), 1, Pick(rng, 2) == 0
+                                             ? kInterestingInts[Pick(rng, std::size(kInterestingInts))]
+                                             : static_cast<std::int64_t>(rows + 1 + Pick(rng, 4)));
+      Query insert(db, "INSERT INTO main." + name + " SELECT * FROM temp.qx_copy");
+      ok = rekey.Run() && insert.Run() && sqlite3_changes(db) > 0;
+    }
+    sqlite3_exec(db, "DROP TABLE IF EXISTS temp.qx_copy", nullptr, nullptr, nullptr);
+    return ok;
+  }
+  std::vector<std::string> columns = Columns(db, t.name, false);
+  if (columns.empty()) return false;
+  const std::string column = columns[Pick(rng, columns.size())];
+  Query update(db, "UPDATE " + name + " SET \"" + column + "\" = ?1" + RowFilter(t));
+  if (!update.Ok()) return false;
+  sqlite3_bind_int64(update.Get(), 9, offset);
+  BindNewValue(db, update.Get(), t, column, offset, rng);
+  return update.Run() && sqlite3_changes(db) > 0;
+}
+
+std::size_t MutateRows(std::uint8_t* data, std::size_t size, std::size_t maxSize, Random& rng) {
+  Db db;
+  if (!db.Load(data, size)) return 0;
+  bool changed = false;
+  for (std::size_t edits = 1 + Pick(rng, 3); edits > 0; --edits) changed |= EditRow(db.Handle(), rng);
+  if (!changed) return 0;
+  sqlite3_int64 outSize = 0;
+  unsigned char* out = sqlite3_serialize(db.Handle(), "main", &outSize, 0);
+  if (out == nullptr) return 0;
+  std::size_t n = static_cast<std::size_t>(outSize);
+  bool fits = n > kHeaderSize && n <= maxSize;
+  if (fits) std::memcpy(data, out, n);
+  sqlite3_free(out);
+  return fits ? n : 0;
+}
+
+std::size_t PageSize(const std::uint8_t* data, std::size_t size) {
+  if (size < kHeaderSize) return 0;
+  std::size_t page = static_cast<std::size_t>(data[16]) << 8 | data[17];
+  if (page == 1) page = 65536;
+  return page >= 512 && (page & (page - 1)) == 0 ? page : 4096;
+}
+
+// Damage behind the header: a window of bytes mutated in place, or one page copied over
+// another. The length stays, so the pages that the header promises are all there.
+std::size_t MutatePages(std::uint8_t* data, std::size_t size, std::size_t maxSize, Random& rng) {
+  if (size <= kHeaderSize) return LLVMFuzzerMutate(data, size, maxSize);
+  std::size_t page = PageSize(data, size);
+  std::size_t pages = (size + page - 1) / page;
+  if (pages > 2 && Pick(rng, 5) == 0) {
+    std::size_t from = Pick(rng, pages - 1) + 1;
+    std::size_t to = Pick(rng, pages - 1) + 1;
+    std::size_t n = std::min({page, size - from * page, size - to * page});
+    if (from != to) std::memmove(data + to * page, data + from * page, n);
+    return size;
+  }
+  std::size_t start = std::max(kHeaderSize, Pick(rng, pages) * page + Pick(rng, page));
+  if (start >= size) start = kHeaderSize + Pick(rng, size - kHeaderSize);
+  std::size_t window = std::min<std::size_t>(size - start, 1 + Pick(rng, 64));
+  std::vector<std::uint8_t> bytes(data + start, data + start + window);
+  std::size_t n = LLVMFuzzerMutate(bytes.data(), window, window);
+  std::memcpy(data + start, bytes.data(), n);
+  return size;
+}
+
+}  // namespace
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t maxSize, unsigned int seed) {
+  Random rng(seed);
+  if (size > kHeaderSize && Pick(rng, 4) != 0) {
+    std::size_t n = MutateRows(data, size, maxSize, rng);
+    if (n != 0) return n;
+  }
+  return MutatePages(data, size, maxSize, rng);
+}
+
+// Crossing two map files: the first with one page of the second in its place.
+extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t* data1, std::size_t size1,
+                                                 const std::uint8_t* data2, std::size_t size2,
+                                                 std::uint8_t* out, std::size_t maxOutSize,
+                                                 unsigned int seed) {
+  Random rng(seed);
+  std::size_t n = std::min(size1, maxOutSize);
+  std::memcpy(out, data1, n);
+  std::size_t page = PageSize(data1, size1);
+  if (page == 0 || n <= page) return n;
+  std::size_t index = 1 + Pick(rng, n / page);
+  std::size_t start = index * page;
+  if (start < n && start < size2) {
+    std::memcpy(out + start, data2 + start, std::min({page, n - start, size2 - start}));
+  }
+  return n;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const char* path = WriteScratchFile(data, size);
+  XEL_FILES files = XelFilesCreate();
+  Check(files != nullptr);
+  int file = XelFilesOpen(files, path, 1);
+  if (file <= 0) {
+    Check(file >= -7 && file <= -2);
+    tagLonLat first{3, 4}, second{5, 6};
+    Check(XelFilesGetBound(files, first, second) == 0 && first.lon == 3 && second.lat == 6);
+    XelFilesDestroy(files);
+    return 0;
+  }
+  Check(file == 1);
+  tagLonLat first{}, second{};
+  Check(XelFilesGetBound(files, first, second) == 1);
+  CheckCorners(first, second);
+  _Bin_LonLat binFirst{}, binSecond{};
+  Check(XelFilesGetBound(files, binFirst, binSecond) == 1);
+  Check(binFirst.lon <= binSecond.lon && binFirst.lat <= binSecond.lat);
+  Check(binFirst.lon >= -1800000000 && binSecond.lon <= 1800000000);
+  Check(binFirst.lat >= -900000000 && binSecond.lat <= 900000000);
+
+  XEL_READER reader = XelReaderCreate(files);
+  Check(reader != nullptr);
+  std::vector<WalkedFeature> walked = Walk(reader, file);
+  std::set<std::uint32_t> walkedIds;
+  for (const WalkedFeature& f : walked) {
+    walkedIds.insert(f.id.words[1]);
+    CheckFeature(reader, f);
+  }
+  std::string word = SearchWord(walked);
+  LimitedWalk(reader, file, word.substr(0, 1));
+  tagLonLat centre{(first.lon + second.lon) / 2, (first.lat + second.lat) / 2};
+  for (const tagLonLat& p : {centre, first, second, tagLonLat{0, 0}, tagLonLat{180, -90}}) {
+    CheckNearest(reader, file, p);
+  }
+  if (!walked.empty()) {
+    tagLonLat* points = nullptr;
+    if (XelFeaturePoints(reader, walked.front().id, points) > 0) {
+      tagLonLat p = points[0];
+      CheckNearest(reader, file, p);
+    }
+  }
+  Scan(reader, file, walkedIds);
+  CheckUnknownFeatures(reader, file);
+
+  XEL_ROAM roam = XelRoamCreate(files);
+  Check(roam != nullptr);
+  CheckAreas(roam, file);
+  CheckGeocoder(reader, roam, file, word);
+
+  XelRoamDestroy(roam);
+  XelReaderDestroy(reader);
+  XelFilesDestroy(files);
+  return 0;
+}
