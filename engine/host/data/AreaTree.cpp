@@ -41,9 +41,11 @@ const char kPrefixNameSql[] =
 enum { kColCode, kColParent, kColLevel, kColName, kColLabelLon, kColLabelLat, kColMinLon,
        kColMinLat, kColMaxLon, kColMaxLat, kColRings };
 
-std::int32_t Fixed(const Statement& q, int column) {
+// A stored coordinate held to the world: a damaged file must not yield positions beyond
+// ±180 degrees of longitude or ±90 of latitude.
+std::int32_t Fixed(const Statement& q, int column, std::int32_t limit) {
   std::int64_t v = q.Int(column);
-  return static_cast<std::int32_t>(std::max<std::int64_t>(-kMaxLon, std::min<std::int64_t>(kMaxLon, v)));
+  return static_cast<std::int32_t>(std::max<std::int64_t>(-limit, std::min<std::int64_t>(limit, v)));
 }
 
 // The outline of the root: its bounds as one closed counter-clockwise ring.
@@ -132,8 +134,11 @@ bool RowToInfo(const Statement& s, int file, AreaInfo& out, Geometry* rings) {
   }
   out.level = static_cast<int>(s.Int(kColLevel));
   out.name.assign(s.Text(kColName), s.TextSize(kColName));
-  out.label = {Fixed(s, kColLabelLon), Fixed(s, kColLabelLat)};
-  out.bounds = {Fixed(s, kColMinLon), Fixed(s, kColMinLat), Fixed(s, kColMaxLon), Fixed(s, kColMaxLat)};
+  out.label = {Fixed(s, kColLabelLon, kMaxLon), Fixed(s, kColLabelLat, kMaxLat)};
+  // Corners stored the wrong way round still give south-west before north-east.
+  std::int32_t lon1 = Fixed(s, kColMinLon, kMaxLon), lon2 = Fixed(s, kColMaxLon, kMaxLon);
+  std::int32_t lat1 = Fixed(s, kColMinLat, kMaxLat), lat2 = Fixed(s, kColMaxLat, kMaxLat);
+  out.bounds = {std::min(lon1, lon2), std::min(lat1, lat2), std::max(lon1, lon2), std::max(lat1, lat2)};
   if (rings != nullptr) {
     if (s.IsNull(kColRings)) {
       BoundsRing(out.bounds, *rings);

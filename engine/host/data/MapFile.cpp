@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -14,14 +15,14 @@ namespace QxHost {
 namespace {
 
 // A meta value as an integer; false when the key is missing or not a number.
-bool MetaInt(Statement& query, const char* key, std::int32_t& out) {
+bool MetaInt(Statement& query, const char* key, std::int32_t limit, std::int32_t& out) {
   query.Reset();
   query.BindText(1, key, std::char_traits<char>::length(key));
   if (!query.Step()) return false;
   const char* text = query.Text(0);
   char* end = nullptr;
   long long value = std::strtoll(text, &end, 10);
-  if (end == text || value < -kMaxLon || value > kMaxLon) return false;
+  if (end == text || value < -limit || value > limit) return false;
   out = static_cast<std::int32_t>(value);
   return true;
 }
@@ -49,21 +50,27 @@ int MapFile::Open(const std::string& path, int number, int cacheKiB, int mmapKiB
   meta.BindText(1, std::string("name"));
   if (meta.Step()) name_ = meta.Text(0);
   FixedBounds b;
-  bool known = MetaInt(meta, "min_lon", b.minLon) && MetaInt(meta, "min_lat", b.minLat) &&
-               MetaInt(meta, "max_lon", b.maxLon) && MetaInt(meta, "max_lat", b.maxLat) &&
-               b.minLon <= b.maxLon && b.minLat <= b.maxLat;
+  bool known = MetaInt(meta, "min_lon", kMaxLon, b.minLon) &&
+               MetaInt(meta, "min_lat", kMaxLat, b.minLat) &&
+               MetaInt(meta, "max_lon", kMaxLon, b.maxLon) &&
+               MetaInt(meta, "max_lat", kMaxLat, b.maxLat) && b.minLon <= b.maxLon &&
+               b.minLat <= b.maxLat;
   if (!known) {
-    // Older or hand-made files: the bounds of the root area, else of all feature boxes.
+    b = FixedBounds();  // none of the meta values is kept
+    // Older or hand-made files: the bounds of all feature and area boxes.
     Statement box;
     if (box.Prepare(db_.Handle(),
                     "SELECT min(min_lon), min(min_lat), max(max_lon), max(max_lat) FROM "
                     "(SELECT min_lon, min_lat, max_lon, max_lat FROM feature_box UNION ALL "
                     "SELECT min_lon, min_lat, max_lon, max_lat FROM area_box)") &&
         box.Step() && !box.IsNull(0)) {
-      b.minLon = static_cast<std::int32_t>(box.Int(0));
-      b.minLat = static_cast<std::int32_t>(box.Int(1));
-      b.maxLon = static_cast<std::int32_t>(box.Int(2));
-      b.maxLat = static_cast<std::int32_t>(box.Int(3));
+      // Damaged boxes may lie beyond the world or the wrong way round.
+      auto held = [&box](int column, std::int64_t limit) {
+        return static_cast<std::int32_t>(std::max(-limit, std::min(limit, box.Int(column))));
+      };
+      std::int32_t lon1 = held(0, kMaxLon), lat1 = held(1, kMaxLat);
+      std::int32_t lon2 = held(2, kMaxLon), lat2 = held(3, kMaxLat);
+      b = {std::min(lon1, lon2), std::min(lat1, lat2), std::max(lon1, lon2), std::max(lat1, lat2)};
     }
   }
   bounds_ = b;

@@ -29,6 +29,10 @@ const char kAttrSql[] = "SELECT first, name, value FROM attribute WHERE feature 
 const char kScanSql[] = "SELECT id FROM feature ORDER BY id";
 const char kCategorySql[] = "SELECT code, name, kind FROM category";
 
+// True for a feature id that word 1 of an identifier holds; the features of a damaged file
+// with other ids are left out, as their identifiers would name another feature or none.
+bool IdFits(std::int64_t id) { return id >= 1 && id <= static_cast<std::int64_t>(0xFFFFFFFFu); }
+
 // Columns of kWalkSql and kByIdSql.
 enum { kColId, kColKind, kColCategory, kColPriority, kColFlags, kColMeasure, kColName, kColRef,
        kColGeometry };
@@ -321,6 +325,7 @@ bool Reader::Next(FeatureRow& row, const std::vector<FixedPoint>*& points) {
     while (q.Step()) {
       int kind = static_cast<int>(q.Int(kColKind));
       int category = static_cast<int>(q.Int(kColCategory));
+      if (!IdFits(q.Int(kColId))) continue;
       if (walkLimits_) {
         if (kindMask_ != 0 && (kind < 0 || kind > 7 || (kindMask_ & (1 << kind)) == 0)) continue;
         if (!CategoryAllowed(*c, category)) continue;
@@ -448,6 +453,7 @@ int Reader::Nearest(double lon, double lat, double metres, int count,
     query.BindInt(6, priorityHigh_);
     Geometry g;
     while (query.Step()) {
+      if (!IdFits(query.Int(kColId))) continue;
       int kind = static_cast<int>(query.Int(kColKind));
       if (kindMask_ != 0 && (kind < 0 || kind > 7 || (kindMask_ & (1 << kind)) == 0)) continue;
       if (!CategoryAllowed(*c, static_cast<int>(query.Int(kColCategory)))) continue;
@@ -482,7 +488,8 @@ bool Reader::NextId(FeatureRef& ref) {
         c->scan.Reset();
         c->scanStarted = true;
       }
-      if (c->scan.Step()) {
+      while (c->scan.Step()) {
+        if (!IdFits(c->scan.Int(0))) continue;
         ref = FeatureRef{c->number, c->scan.Int(0), false};
         return true;
       }

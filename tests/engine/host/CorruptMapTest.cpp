@@ -2,8 +2,10 @@
 // files already open go on working.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "MapData/CDORVCenter.h"
+#include "MapData/XEL_Geocode.h"
 
 namespace {
 
@@ -173,6 +176,81 @@ TEST_F(HostCorruptMap, DamagedPagesNeverBreakTheReaderOrTheAreas) {
     }
     roam.RightAda(tagLonLat{10.15, 50.10}, tagLonLat{10.3, 50.3});
   }
+}
+
+// A map file that is a sound database but holds values no compiler writes: feature ids
+// beyond 32 bits, latitudes beyond the poles, corners the wrong way round, an area that is
+// its own parent. Identifiers still name their features, positions stay on the globe and
+// every search ends.
+TEST_F(HostCorruptMap, HostileValuesInASoundFileStayInRange) {
+  fs::path bad = dir_ / "hostile.qxm";
+  WriteAll(bad, ReadAll(MapPath("roam-nested.qxm")));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(bad.c_str(), &db), SQLITE_OK);
+  const char* edits =
+      "UPDATE feature SET id = id + 4294967296 WHERE id = (SELECT min(id) FROM feature);"
+      "UPDATE feature_box SET id = id + 4294967296 WHERE id = (SELECT min(id) FROM feature_box);"
+      "UPDATE area SET parent = code, min_lat = 1500000000, max_lat = -1500000000, "
+      "  label_lat = 1700000000 WHERE code = 1;"
+      "UPDATE area SET min_lon = 1000000000, max_lon = -1000000000, label_lat = -2000000000 "
+      "  WHERE code = (SELECT max(code) FROM area);"
+      "UPDATE meta SET value = '-1000000000' WHERE key = 'min_lat';";
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, edits, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+
+  Velmor::CMapFiles files;
+  ASSERT_EQ(files.Create(), 1);
+  ASSERT_GT(files.OpenFile(bad.c_str(), 1), 0);
+  auto onGlobe = [](const tagLonLat& p) { return std::fabs(p.lon) <= 180 && std::fabs(p.lat) <= 90; };
+  tagLonLat sw{}, ne{};
+  ASSERT_EQ(files.GetBound(sw, ne), 1);
+  EXPECT_TRUE(onGlobe(sw) && onGlobe(ne));
+
+  Velmor::CMapReader reader;
+  ASSERT_EQ(reader.Create(files), 1);
+  char name[256], category[256], ref[256];
+  _XEL_FEATURE_ID id{};
+  tagLonLat* points = nullptr;
+  int walked = 0;
+  reader.Reset();
+  for (int n; (n = reader.NextFeature(name, category, ref, id, points)) > 0; ++walked) {
+    tagLonLat* again = nullptr;
+    EXPECT_EQ(reader.FeaturePoints(id, again), n) << "feature " << id.words[1];
+  }
+  EXPECT_GT(walked, 0);
+  reader.ScanAllIDs();
+  while (reader.NextID(id) != 0) EXPECT_GT(reader.FeaturePoints(id, points), 0);
+
+  Velmor::CRoam roam;
+  ASSERT_EQ(roam.Create(files), 1);
+  std::vector<unsigned long> areas{roam.RootAda()};
+  unsigned long codes[16];
+  unsigned short left = 0;
+  int children = roam.ChildrenAda(areas[0], codes, 16, left);
+  for (int i = 0; i < children; ++i) areas.push_back(codes[i]);
+  for (unsigned long area : areas) {
+    SCOPED_TRACE(area);
+    ASSERT_EQ(roam.GetAdaBound(area, sw, ne), 1);
+    EXPECT_TRUE(onGlobe(sw) && onGlobe(ne));
+    EXPECT_TRUE(sw.lon <= ne.lon && sw.lat <= ne.lat);
+    unsigned long level = 0;
+    tagLonLat label{};
+    ASSERT_EQ(roam.GetAdaAttr(area, level, label, name), 1);
+    EXPECT_TRUE(onGlobe(label));
+  }
+  roam.Bound(sw, ne);
+  EXPECT_TRUE(onGlobe(sw) && onGlobe(ne) && sw.lat <= ne.lat);
+
+  // The listing of the root's objects follows the areas inside it; the cycle ends it.
+  XEL_GEOCODE geo = XelGeoCreate(reader, roam);
+  ASSERT_NE(geo, nullptr);
+  ASSERT_GE(XelGeoStartListObject(geo, 0, nullptr, roam.RootAda(), nullptr), 0);
+  int listed = 0;
+  while (listed < 1000 && XelGeoNextListObject(geo, name, 256, sw, id) == 1) ++listed;
+  EXPECT_LT(listed, 1000);
+  XelGeoDestroy(geo);
 }
 
 }  // namespace
