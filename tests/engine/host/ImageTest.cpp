@@ -360,4 +360,45 @@ TEST_F(HostImage, LayerSwitchesAndLabelLimit) {
   EXPECT_EQ(XelImageSetDrawLine(nullptr, 1), 0);
 }
 
+TEST(HostImageAreas, AreasDrawInTheColoursSetForThem) {
+  XEL_FILES files = XelFilesCreate();
+  ASSERT_GT(XelFilesOpen(files, (Env("QX_TEST_MAPS") + "/nested-boundaries.qxm").c_str(), 1), 0);
+  XEL_READER reader = XelReaderCreate(files);
+  XEL_ROAM roam = XelRoamCreate(files);
+  XEL_IMAGE image = XelImageCreate(reader, 32, 0);
+  ASSERT_NE(image, nullptr);
+  XelImageSetRoam(image, roam);
+  ASSERT_EQ(XelCfgConfigImageHandle(Cfg("image-ada.cfg").c_str(), image, "day"), 1);
+  ASSERT_EQ(XelImageSetSize(image, 300, 200), 1);
+  unsigned long codes[4] = {};
+  ASSERT_EQ(XelRoamGetAdaID(roam, "Altstadt", codes, 4, 0), 1);
+  ASSERT_EQ(XelRoamSetAdaColor(roam, codes[0], 0x000000FF /* red */), 1);
+  ASSERT_EQ(XelImageRescaleAndTranslateToFit(image, codes[0], 20, 0), 1);
+  auto pixel = [&](int x, int y) {
+    const BITMAPINFO* info = nullptr;
+    void* bits = nullptr;
+    EXPECT_EQ(XelImageGetMap(image, info, bits), 1);
+    std::uint32_t v = 0;
+    std::memcpy(&v, static_cast<const unsigned char*>(bits) + y * 300 * 4 + x * 4, 4);
+    return v & 0xFFFFFFu;
+  };
+  XelImageDrawMap(image, 0);
+  // Half red over white inside; the outline in red; white outside, where no area has a
+  // colour.
+  const std::uint32_t inside = pixel(150, 100);
+  EXPECT_EQ(inside >> 16, 0xFFu);
+  EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 128, 3);
+  EXPECT_EQ(pixel(5, 5), 0xFFFFFFu);
+  int red = 0;
+  for (int x = 0; x < 300; ++x) red += pixel(x, 100) == 0xFF0000u ? 1 : 0;
+  EXPECT_GE(red, 2);  // both sides of the outline
+  ASSERT_EQ(XelImageSetDrawAda(image, 0), 1);
+  XelImageDrawMap(image, 0);
+  EXPECT_EQ(pixel(150, 100), 0xFFFFFFu);
+  XelImageDestroy(image);
+  XelRoamDestroy(roam);
+  XelReaderDestroy(reader);
+  XelFilesDestroy(files);
+}
+
 }  // namespace
