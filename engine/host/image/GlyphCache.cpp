@@ -2,6 +2,7 @@
 // text until the cache grows too large.
 #include "GlyphCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -11,14 +12,16 @@ namespace {
 // A map shows a few hundred distinct texts; beyond this many the cache starts afresh.
 constexpr std::size_t kMaxShapes = 8192;
 
-// An alpha mask of the shape's outline, filled or stroked `halo` pixels wide.
-cairo_surface_t* Rasterise(const TextShape& shape, double margin, double halo) {
-  const int w = static_cast<int>(std::ceil(shape.width + 2.0 * margin));
-  const int h = static_cast<int>(std::ceil(shape.height + 2.0 * margin));
-  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+// An alpha mask of an outline, filled or stroked `halo` pixels wide: the part of width
+// `width` from `x0` and of the text's height, with `margin` pixels around it.
+cairo_surface_t* Rasterise(const cairo_path_t* path, double x0, double width, double height,
+                           double margin, double halo) {
+  const int w = static_cast<int>(std::ceil(width + 2.0 * margin));
+  const int h = static_cast<int>(std::ceil(height + 2.0 * margin));
+  cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, std::max(1, w), std::max(1, h));
   cairo_t* cr = cairo_create(mask);
-  cairo_translate(cr, margin, margin);
-  cairo_append_path(cr, shape.path);
+  cairo_translate(cr, margin - x0, margin);
+  cairo_append_path(cr, path);
   if (halo > 0.0) {
     cairo_set_line_width(cr, halo);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -49,7 +52,11 @@ void GlyphCache::Clear() {
     cairo_path_destroy(entry.second.path);
     if (entry.second.textMask != nullptr) cairo_surface_destroy(entry.second.textMask);
     if (entry.second.haloMask != nullptr) cairo_surface_destroy(entry.second.haloMask);
-    for (GlyphPiece& piece : entry.second.glyphs) cairo_path_destroy(piece.path);
+    for (GlyphPiece& piece : entry.second.glyphs) {
+      cairo_path_destroy(piece.path);
+      if (piece.textMask != nullptr) cairo_surface_destroy(piece.textMask);
+      if (piece.haloMask != nullptr) cairo_surface_destroy(piece.haloMask);
+    }
   }
   shapes_.clear();
 }
@@ -72,7 +79,7 @@ bool GlyphCache::Prepare() {
   return layout_ != nullptr;
 }
 
-const TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, double haloWidth,
+TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, double haloWidth,
                                  const std::string& text) {
   if (text.empty() || !(size > 0.0) || size > 500.0) return nullptr;
   char prefix[64];
@@ -107,8 +114,9 @@ const TextShape* GlyphCache::Get(const std::string& font, double size, bool bold
   shape.height = logical.height / static_cast<double>(PANGO_SCALE);
   // Glyphs may reach a little beyond their logical box (italics, accents).
   shape.maskMargin = std::ceil(haloWidth) + 2.0;
-  shape.textMask = Rasterise(shape, shape.maskMargin, 0.0);
-  shape.haloMask = Rasterise(shape, shape.maskMargin, haloWidth);
+  shape.textMask = Rasterise(shape.path, 0.0, shape.width, shape.height, shape.maskMargin, 0.0);
+  shape.haloMask =
+      Rasterise(shape.path, 0.0, shape.width, shape.height, shape.maskMargin, haloWidth);
   if (shape.textMask == nullptr || shape.haloMask == nullptr) {
     if (shape.textMask != nullptr) cairo_surface_destroy(shape.textMask);
     if (shape.haloMask != nullptr) cairo_surface_destroy(shape.haloMask);
@@ -146,6 +154,17 @@ const TextShape* GlyphCache::Get(const std::string& font, double size, bool bold
   cairo_new_path(context_);
   auto inserted = shapes_.emplace(std::move(key), shape);
   return &inserted.first->second;
+}
+
+bool GlyphCache::PrepareGlyphMasks(TextShape& shape, double haloWidth) {
+  for (GlyphPiece& piece : shape.glyphs) {
+    if (piece.textMask != nullptr && piece.haloMask != nullptr) continue;
+    piece.textMask = Rasterise(piece.path, piece.x, piece.advance, shape.height, shape.maskMargin, 0.0);
+    piece.haloMask =
+        Rasterise(piece.path, piece.x, piece.advance, shape.height, shape.maskMargin, haloWidth);
+    if (piece.textMask == nullptr || piece.haloMask == nullptr) return false;
+  }
+  return true;
 }
 
 }  // namespace QxHost

@@ -19,6 +19,10 @@ struct GlyphPiece {
   cairo_path_t* path = nullptr;
   double x = 0.0;
   double advance = 0.0;
+  // Masks of the glyph alone, made when the text first follows a curve; their top left
+  // corner lies the text's mask margin up and left of (x, 0).
+  cairo_surface_t* textMask = nullptr;
+  cairo_surface_t* haloMask = nullptr;
 };
 
 // The outline of one laid-out text, with its top left corner at (0, 0), and the text
@@ -42,8 +46,10 @@ class GlyphCache {
 
   // The shape of `text` in the font family `font` at `size` pixels, with its masks for a
   // halo of `haloWidth` pixels; null for an empty text or when Pango cannot lay it out.
-  const TextShape* Get(const std::string& font, double size, bool bold, double haloWidth,
-                       const std::string& text);
+  TextShape* Get(const std::string& font, double size, bool bold, double haloWidth,
+                 const std::string& text);
+  // Makes the masks of each glyph of a shape from this cache; false when Cairo cannot.
+  bool PrepareGlyphMasks(TextShape& shape, double haloWidth);
   void Clear();
 
  private:

@@ -647,7 +647,7 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
     const Item& item = items_[candidate.item];
     const CategoryStyle& s = style.categories[static_cast<std::size_t>(item.style)];
     const std::string& text = texts_[item.text];
-    const TextShape* shape = glyphs_.Get(style.font, s.fontSize, item.place, kHaloWidth, text);
+    TextShape* shape = glyphs_.Get(style.font, s.fontSize, item.place, kHaloWidth, text);
     if (shape == nullptr) continue;
     if (item.kind == kKindPoint) {
       PixelPoint p;
@@ -739,6 +739,7 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
         if (!placer_.Fits(glyphBoxes, text, kRepeatSpacing)) continue;
         placer_.Place(glyphBoxes, text);
         // Halos first, so that no halo covers a neighbouring glyph.
+        if (!glyphs_.PrepareGlyphMasks(*shape, kHaloWidth)) break;
         for (int pass = 0; pass < 2; ++pass) {
           SetColor(cr, pass == 0 ? s.halo : s.text);
           for (std::size_t g = 0; g < poses.size(); ++g) {
@@ -746,16 +747,9 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
             cairo_save(cr);
             cairo_translate(cr, poses[g].x, poses[g].y);
             cairo_rotate(cr, poses[g].angle);
-            cairo_translate(cr, -(piece.x + piece.advance / 2.0), -shape->height / 2.0);
-            cairo_new_path(cr);
-            cairo_append_path(cr, piece.path);
-            if (pass == 0) {
-              cairo_set_line_width(cr, kHaloWidth);
-              cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-              cairo_stroke(cr);
-            } else {
-              cairo_fill(cr);
-            }
+            cairo_translate(cr, -piece.advance / 2.0 - shape->maskMargin,
+                            -shape->height / 2.0 - shape->maskMargin);
+            cairo_mask_surface(cr, pass == 0 ? piece.haloMask : piece.textMask, 0.0, 0.0);
             cairo_restore(cr);
           }
         }
