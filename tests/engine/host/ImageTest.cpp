@@ -320,6 +320,24 @@ TEST_F(HostImage, OverlayDrawsWithCairoOnTheImage) {
   EXPECT_EQ(Pixel(5, 5), 0x0000FFu);
 }
 
+TEST_F(HostImage, FollowsTheFilesOpenedAndClosed) {
+  auto redPixels = [&] {
+    XelImageDrawMap(image_, 0);
+    int red = 0;
+    for (int y = 0; y < 300; y += 2) {
+      for (int x = 0; x < 400; x += 2) red += Pixel(x, y) == 0xFF0000u ? 1 : 0;
+    }
+    return red;
+  };
+  const int before = redPixels();
+  EXPECT_GT(before, 100);
+  // Closing the file leaves the ground only; opening it again brings the streets back.
+  XelFilesCloseAll(files_);
+  EXPECT_EQ(redPixels(), 0);
+  ASSERT_GT(XelFilesOpen(files_, (Env("QX_TEST_MAPS") + "/west-oakland.qxm").c_str(), 1), 0);
+  EXPECT_EQ(redPixels(), before);
+}
+
 TEST_F(HostImage, RouteLinesAndPolygonsDrawOntoThePixels) {
   XelImageDrawMap(image_, 0);
   tagLonLat route[3] = {};
