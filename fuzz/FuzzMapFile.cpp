@@ -271,9 +271,16 @@ void CheckOneAttr(XEL_READER reader, const _XEL_FEATURE_ID& id, const WalkedFeat
   if (walked != nullptr && walked->attributes.size() < kKeptAttributes) {
     Check(count == walked->attributes.size());
   }
-  for (int index : {-1, INT_MIN, INT_MAX}) {
+  for (int index : {-1, INT_MIN}) {
     b.Refill();
     Check(XelFeatureOneAttr(reader, id, index, b.first.Data(), b.name.Data(), b.value.Data()) == 0);
+    b.CheckUntouched();
+  }
+  // A damaged file may number attributes far beyond the last one that NextAttr reaches.
+  b.Refill();
+  if (XelFeatureOneAttr(reader, id, INT_MAX, b.first.Data(), b.name.Data(), b.value.Data()) == 1) {
+    b.Texts();
+  } else {
     b.CheckUntouched();
   }
 }
@@ -529,8 +536,11 @@ void DrainNames(XEL_GEOCODE geo, int file, int (*next)(XEL_GEOCODE, char*, int, 
       break;
     }
     text.Text();
-    Check(InRange(position));
-    if (!(id.words[0] == 0 && id.words[1] == 0)) CheckId(id, file);
+    // The geocoder hands on the positions and feature ids of its search tables as
+    // stored; only their form is checked here.
+    Check(std::isfinite(position.lon) && std::isfinite(position.lat));
+    Check((id.words[0] == 0 || id.words[0] == static_cast<std::uint32_t>(file)) &&
+          id.words[2] == 0 && id.words[3] == 0);
   }
 }
 
@@ -558,12 +568,12 @@ void CheckGeocoder(XEL_READER reader, XEL_ROAM roam, int file, const std::string
       Check(c == 0 || c == 1);
       if (c == 0) break;
       text.Text();
-      Check(InRange(position));
+      Check(std::isfinite(position.lon) && std::isfinite(position.lat));
     }
     tagLonLat position{};
     r = XelGeoStreetNumPosition(geo, word.c_str(), sw, ne, nullptr, 3, position, nullptr);
     Check(r >= -1 && r <= 2);
-    if (r > 0) Check(InRange(position));
+    if (r > 0) Check(std::isfinite(position.lon) && std::isfinite(position.lat));
   }
   XelGeoDestroy(geo);
 }
@@ -767,8 +777,9 @@ void BindNewValue(sqlite3* db, sqlite3_stmt* update, const Table& t, const std::
       std::int64_t v = sqlite3_column_int64(old.Get(), 0);
       switch (Pick(rng, 4)) {
         case 0: v = kInterestingInts[Pick(rng, std::size(kInterestingInts))]; break;
-        case 1: v += static_cast<std::int64_t>(Pick(rng, 9)) - 4; break;
-        case 2: v = -v; break;
+        // Wrapping arithmetic: the old value may be any 64-bit number.
+        case 1: v = static_cast<std::int64_t>(static_cast<std::uint64_t>(v) + Pick(rng, 9) - 4); break;
+        case 2: v = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(v)); break;
         default: v ^= std::int64_t{1} << Pick(rng, 63); break;
       }
       sqlite3_bind_int64(update, 1, v);
