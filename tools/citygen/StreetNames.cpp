@@ -52,11 +52,16 @@ std::string Join(std::initializer_list<const char*> parts) {
 
 }  // namespace
 
-std::string StreetNames::Unique(std::string name, std::unordered_set<std::string>& used) {
+std::string StreetNames::Unique(std::string name, std::unordered_set<std::string>& used,
+                                NextNumbers& next) {
   if (used.insert(name).second) return name;
-  for (int n = 2;; ++n) {
+  int& n = next.emplace(name, 2).first->second;
+  for (;; ++n) {
     std::string numbered = name + " " + std::to_string(n);
-    if (used.insert(numbered).second) return numbered;
+    if (used.insert(numbered).second) {
+      ++n;
+      return numbered;
+    }
   }
 }
 
@@ -66,12 +71,13 @@ std::string StreetNames::Street(bool major) {
                              major ? Pick(*this, kMajorTypes) : Pick(*this, kMinorTypes)});
     if (streets_.insert(name).second) return name;
   }
-  return Unique(Join({Pick(*this, kWords), major ? "Avenue" : "Street"}), streets_);
+  return Unique(Join({Pick(*this, kWords), major ? "Avenue" : "Street"}), streets_,
+                nextStreet_);
 }
 
 std::string StreetNames::District() {
   std::string word = Pick(*this, kWords);
-  return Unique(word + Pick(*this, kDistrictTails), districts_);
+  return Unique(word + Pick(*this, kDistrictTails), districts_, nextDistrict_);
 }
 
 std::string StreetNames::Place(const std::string& kind) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace QxCitygen {
@@ -25,11 +26,17 @@ class StreetNames {
   std::uint32_t Below(std::uint32_t n) { return static_cast<std::uint32_t>(random_() % n); }
 
  private:
-  std::string Unique(std::string name, std::unordered_set<std::string>& used);
+  // Numbered names: the number to try next for each base name, so that a city that runs
+  // out of word combinations does not count up from 2 again for every street.
+  using NextNumbers = std::unordered_map<std::string, int>;
+  std::string Unique(std::string name, std::unordered_set<std::string>& used,
+                     NextNumbers& next);
 
   std::mt19937_64 random_;
   std::unordered_set<std::string> streets_;
   std::unordered_set<std::string> districts_;
+  NextNumbers nextStreet_;
+  NextNumbers nextDistrict_;
 };
 
 }  // namespace QxCitygen
