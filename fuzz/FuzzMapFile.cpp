@@ -25,6 +25,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -43,8 +44,34 @@ extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, st
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
+// A failed check names its line, so that a crash report says which invariant broke.
+[[noreturn]] void Fail(int line) {
+  std::fprintf(stderr, "FuzzMapFile: check failed at line %d\n", line);
+  std::abort();
+}
+#define QX_CHECK(condition) ((condition) ? static_cast<void>(0) : Fail(__LINE__))
+
+// True while the input is a database that SQLite finds sound. Answers of different
+// queries agree with each other only then: on damaged pages SQLite may stop a scan at
+// another place or read a broken record differently from one query to the next. Safety
+// (buffers, ranges, identifiers) is checked on every file.
+bool g_sound = false;
+#define QX_CHECK_SOUND(condition) QX_CHECK(!g_sound || (condition))
+
+bool SoundDatabase(const char* path) {
+  sqlite3* db = nullptr;
+  bool sound = false;
+  if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      sound = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return sound;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -70,19 +97,19 @@ class TextBuffer {
   // bytes were touched.
   std::string Text() const {
     CheckGuard();
-    Check(std::memchr(bytes_.data(), '\0', room_) != nullptr);
+    QX_CHECK(std::memchr(bytes_.data(), '\0', room_) != nullptr);
     return std::string(bytes_.data());
   }
   // Aborts unless nothing at all was written.
   void CheckUntouched() const {
     CheckGuard();
-    for (std::size_t i = 0; i < room_; ++i) Check(static_cast<unsigned char>(bytes_[i]) == kFill);
+    for (std::size_t i = 0; i < room_; ++i) QX_CHECK(static_cast<unsigned char>(bytes_[i]) == kFill);
   }
 
  private:
   void CheckGuard() const {
     for (std::size_t i = room_; i < bytes_.size(); ++i) {
-      Check(static_cast<unsigned char>(bytes_[i]) == kGuardByte);
+      QX_CHECK(static_cast<unsigned char>(bytes_[i]) == kGuardByte);
     }
   }
   std::size_t room_;
@@ -113,15 +140,15 @@ bool InRange(const tagLonLat& p) {
 }
 
 void CheckCorners(const tagLonLat& first, const tagLonLat& second) {
-  Check(InRange(first) && InRange(second));
-  Check(first.lon <= second.lon && first.lat <= second.lat);
+  QX_CHECK(InRange(first) && InRange(second));
+  QX_CHECK(first.lon <= second.lon && first.lat <= second.lat);
 }
 
 void CheckPoints(const tagLonLat* points, int count) {
-  Check(count >= 0);
+  QX_CHECK(count >= 0);
   if (count == 0) return;
-  Check(points != nullptr);
-  for (int i = 0; i < count; ++i) Check(InRange(points[i]));
+  QX_CHECK(points != nullptr);
+  for (int i = 0; i < count; ++i) QX_CHECK(InRange(points[i]));
 }
 
 bool SameId(const _XEL_FEATURE_ID& a, const _XEL_FEATURE_ID& b) {
@@ -130,16 +157,16 @@ bool SameId(const _XEL_FEATURE_ID& a, const _XEL_FEATURE_ID& b) {
 
 // An identifier the engine handed out for a feature of file `file`.
 void CheckId(const _XEL_FEATURE_ID& id, int file) {
-  Check(id.words[0] == static_cast<std::uint32_t>(file));
-  Check(id.words[1] != 0 && id.words[2] == 0 && id.words[3] == 0);
+  QX_CHECK(id.words[0] == static_cast<std::uint32_t>(file));
+  QX_CHECK(id.words[1] != 0 && id.words[2] == 0 && id.words[3] == 0);
 }
 
 // An area code the engine handed out for file `file`.
 void CheckCode(unsigned long code, int file) {
-  Check(code <= 0xFFFFFFFFul);
-  Check(code != 0 && code != kNoArea);
-  Check((code >> 24) == static_cast<unsigned long>(file));
-  Check((code & 0x00FFFFFFul) != 0 && (code & 0x00FFFFFFul) != 0x00FFFFFFul);
+  QX_CHECK(code <= 0xFFFFFFFFul);
+  QX_CHECK(code != 0 && code != kNoArea);
+  QX_CHECK((code >> 24) == static_cast<unsigned long>(file));
+  QX_CHECK((code & 0x00FFFFFFul) != 0 && (code & 0x00FFFFFFul) != 0x00FFFFFFul);
 }
 
 void CheckCodeOrNone(unsigned long code, int file) {
@@ -170,7 +197,7 @@ std::vector<std::string> ReadAttributes(XEL_READER reader) {
       b.CheckUntouched();
       break;
     }
-    Check(r == 1);
+    QX_CHECK(r == 1);
     std::string t = b.Texts();
     if (texts.size() < kKeptAttributes) texts.push_back(t);
   }
@@ -190,7 +217,7 @@ std::vector<WalkedFeature> Walk(XEL_READER reader, int file) {
     double value = -1;
     int n = XelReaderNextFeature(reader, t1.Data(), t2.Data(), t3.Data(), id, points, value);
     if (n == 0) break;
-    Check(n > 0);
+    QX_CHECK(n > 0);
     CheckPoints(points, n);
     CheckId(id, file);
     WalkedFeature f;
@@ -207,7 +234,7 @@ std::vector<WalkedFeature> Walk(XEL_READER reader, int file) {
     TextBuffer t1(256), t2(256), t3(256);
     _XEL_FEATURE_ID id{};
     tagLonLat* points = nullptr;
-    Check(XelReaderNextFeature(reader, t1.Data(), t2.Data(), t3.Data(), id, points) == 0);
+    QX_CHECK(XelReaderNextFeature(reader, t1.Data(), t2.Data(), t3.Data(), id, points) == 0);
   }
 
   XelReaderReset(reader, "", 0);
@@ -219,10 +246,12 @@ std::vector<WalkedFeature> Walk(XEL_READER reader, int file) {
     int n = XelReaderNextFeature(reader, t1.Data(), t2.Data(), t3.Data(), id, points);
     if (n == 0) break;
     CheckPoints(points, n);
-    Check(index < all.size() && SameId(id, all[index].first) && n == all[index].second);
+    CheckId(id, file);
+    t1.Text();
+    QX_CHECK_SOUND(index < all.size() && SameId(id, all[index].first) && n == all[index].second);
     ++index;
   }
-  Check(index == all.size());
+  QX_CHECK_SOUND(index == all.size());
   return kept;
 }
 
@@ -244,7 +273,7 @@ void LimitedWalk(XEL_READER reader, int file, const std::string& prefix) {
     std::string name = t1.Text();
     // A cut name still begins with an ASCII prefix: its first character always fits.
     if (!prefix.empty() && static_cast<unsigned char>(prefix[0]) < 0x80) {
-      Check(name.compare(0, prefix.size(), prefix) == 0);
+      QX_CHECK(name.compare(0, prefix.size(), prefix) == 0);
     }
   }
   XelReaderCatLimit(reader, 0, nullptr);
@@ -261,19 +290,19 @@ void CheckOneAttr(XEL_READER reader, const _XEL_FEATURE_ID& id, const WalkedFeat
       b.CheckUntouched();
       break;
     }
-    Check(r == 1);
+    QX_CHECK(r == 1);
     std::string t = b.Texts();
     if (walked != nullptr && count < walked->attributes.size()) {
-      Check(t == walked->attributes[count]);
+      QX_CHECK_SOUND(t == walked->attributes[count]);
     }
     ++count;
   }
   if (walked != nullptr && walked->attributes.size() < kKeptAttributes) {
-    Check(count == walked->attributes.size());
+    QX_CHECK_SOUND(count == walked->attributes.size());
   }
   for (int index : {-1, INT_MIN}) {
     b.Refill();
-    Check(XelFeatureOneAttr(reader, id, index, b.first.Data(), b.name.Data(), b.value.Data()) == 0);
+    QX_CHECK(XelFeatureOneAttr(reader, id, index, b.first.Data(), b.name.Data(), b.value.Data()) == 0);
     b.CheckUntouched();
   }
   // A damaged file may number attributes far beyond the last one that NextAttr reaches.
@@ -289,26 +318,27 @@ void CheckOneAttr(XEL_READER reader, const _XEL_FEATURE_ID& id, const WalkedFeat
 void CheckFeature(XEL_READER reader, const WalkedFeature& f) {
   tagLonLat* points = nullptr;
   int n = XelFeaturePoints(reader, f.id, points);
-  Check(n == f.points);
+  QX_CHECK_SOUND(n == f.points);
   CheckPoints(points, n);
   std::vector<tagLonLat> forward(points, points + n);
   CheckOneAttr(reader, f.id, &f);
 
   _XEL_FEATURE_ID reversed = f.id;
   XelReaderReverseFeature(reader, reversed);
-  Check(XelReaderIsReverseFeature(reader, reversed) == 1);
-  Check(XelReaderIsReverseFeature(reader, f.id) == 0);
-  Check(XelReaderIsSameFeature(reader, f.id, reversed) == 1);
+  QX_CHECK(XelReaderIsReverseFeature(reader, reversed) == 1);
+  QX_CHECK(XelReaderIsReverseFeature(reader, f.id) == 0);
+  QX_CHECK(XelReaderIsSameFeature(reader, f.id, reversed) == 1);
   points = nullptr;
-  Check(XelFeaturePoints(reader, reversed, points) == n);
-  CheckPoints(points, n);
-  for (int i = 0; i < n; ++i) {
+  int back = XelFeaturePoints(reader, reversed, points);
+  CheckPoints(points, back);
+  QX_CHECK_SOUND(back == n);
+  for (int i = 0; back == n && i < n; ++i) {
     const tagLonLat& a = forward[static_cast<std::size_t>(n - 1 - i)];
-    Check(points[i].lon == a.lon && points[i].lat == a.lat);
+    QX_CHECK_SOUND(points[i].lon == a.lon && points[i].lat == a.lat);
   }
   CheckOneAttr(reader, reversed, nullptr);
   XelReaderReverseFeature(reader, reversed);
-  Check(SameId(reversed, f.id));
+  QX_CHECK(SameId(reversed, f.id));
 }
 
 void CheckNearest(XEL_READER reader, int file, const tagLonLat& position) {
@@ -318,20 +348,22 @@ void CheckNearest(XEL_READER reader, int file, const tagLonLat& position) {
   for (double metres : {0.0, 30.0, 5000.0, 2.1e7}) {
     std::memset(ids, kGuardByte, sizeof ids);
     int n = XelFeatureNearest(reader, position, metres, ids, kCount);
-    Check(n >= 0 && n <= kCount);
+    QX_CHECK(n >= 0 && n <= kCount);
     for (int i = 0; i < n; ++i) {
       CheckId(ids[i], file);
       tagLonLat* points = nullptr;
-      Check(XelFeaturePoints(reader, ids[i], points) > 0);
+      int found = XelFeaturePoints(reader, ids[i], points);
+      CheckPoints(points, found);
+      QX_CHECK_SOUND(found > 0);
     }
     for (int i = n; i < kRoom; ++i) {
       const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&ids[i]);
-      for (std::size_t k = 0; k < sizeof ids[i]; ++k) Check(bytes[k] == kGuardByte);
+      for (std::size_t k = 0; k < sizeof ids[i]; ++k) QX_CHECK(bytes[k] == kGuardByte);
     }
   }
-  Check(XelFeatureNearest(reader, position, -1.0, ids, kCount) == 0);
-  Check(XelFeatureNearest(reader, position, NAN, ids, kCount) == 0);
-  Check(XelFeatureNearest(reader, position, 100.0, ids, 0) == 0);
+  QX_CHECK(XelFeatureNearest(reader, position, -1.0, ids, kCount) == 0);
+  QX_CHECK(XelFeatureNearest(reader, position, NAN, ids, kCount) == 0);
+  QX_CHECK(XelFeatureNearest(reader, position, 100.0, ids, 0) == 0);
 }
 
 void Scan(XEL_READER reader, int file, std::set<std::uint32_t>& walked) {
@@ -341,7 +373,7 @@ void Scan(XEL_READER reader, int file, std::set<std::uint32_t>& walked) {
     _XEL_FEATURE_ID id{};
     int r = XelReaderNextID(reader, id);
     if (r == 0) break;
-    Check(r == 1);
+    QX_CHECK(r == 1);
     CheckId(id, file);
     if (walked.count(id.words[1]) != 0 || looked >= kKeptFeatures) continue;
     // A feature the walk did not deliver: its geometry or its box is damaged or missing.
@@ -352,7 +384,7 @@ void Scan(XEL_READER reader, int file, std::set<std::uint32_t>& walked) {
     CheckOneAttr(reader, id, nullptr);
   }
   _XEL_FEATURE_ID id{};
-  Check(XelReaderNextID(reader, id) == 0);
+  QX_CHECK(XelReaderNextID(reader, id) == 0);
 }
 
 void CheckUnknownFeatures(XEL_READER reader, int file) {
@@ -364,9 +396,9 @@ void CheckUnknownFeatures(XEL_READER reader, int file) {
   for (const _XEL_FEATURE_ID& id : none) {
     tagLonLat sentinel{1, 2};
     tagLonLat* points = &sentinel;
-    Check(XelFeaturePoints(reader, id, points) == 0 && points == &sentinel);
+    QX_CHECK(XelFeaturePoints(reader, id, points) == 0 && points == &sentinel);
     AttrBuffers b;
-    Check(XelFeatureOneAttr(reader, id, 0, b.first.Data(), b.name.Data(), b.value.Data()) == 0);
+    QX_CHECK(XelFeatureOneAttr(reader, id, 0, b.first.Data(), b.name.Data(), b.value.Data()) == 0);
     b.CheckUntouched();
   }
 }
@@ -381,7 +413,7 @@ struct AreaSeen {
 
 void CheckRegions(XEL_ROAM roam, unsigned long area, unsigned long level, const std::string& name) {
   int rings = XelRoamRetrieveAdaRgn(roam, area);
-  Check(rings >= 0);
+  QX_CHECK(rings >= 0);
   int delivered = 0;
   for (;;) {
     tagLonLat* points = nullptr;
@@ -394,20 +426,22 @@ void CheckRegions(XEL_ROAM roam, unsigned long area, unsigned long level, const 
       TextBuffer text(256);
       n = XelRoamNextRgn(roam, number, label, text.Data(), points);
       if (n > 0) {
-        Check(number == level && text.Text() == name && InRange(label));
+        QX_CHECK(InRange(label));
+        QX_CHECK_SOUND(number == level && text.Text() == name);
+        text.Text();
       } else {
         text.CheckUntouched();
       }
     }
     if (n == 0) break;
-    Check(n > 0);
+    QX_CHECK(n > 0);
     CheckPoints(points, n);
     ++delivered;
-    Check(delivered <= rings);
+    QX_CHECK(delivered <= rings);
   }
-  Check(delivered == rings);
+  QX_CHECK(delivered == rings);
   tagLonLat* points = nullptr;
-  Check(XelRoamNextRgn(roam, points) == 0);
+  QX_CHECK(XelRoamNextRgn(roam, points) == 0);
 }
 
 void CheckNameLookup(XEL_ROAM roam, int file, const std::string& text, int option) {
@@ -416,10 +450,10 @@ void CheckNameLookup(XEL_ROAM roam, int file, const std::string& text, int optio
   unsigned long codes[kRoom];
   std::fill(codes, codes + kRoom, 0x5A5A5A5Aul);
   int n = XelRoamGetAdaID(roam, text.c_str(), codes, kCapacity, option);
-  Check(n >= 0 && n <= kCapacity);
+  QX_CHECK(n >= 0 && n <= kCapacity);
   for (int i = 0; i < n; ++i) CheckCode(codes[i], file);
-  for (std::size_t i = static_cast<std::size_t>(n); i < kRoom; ++i) Check(codes[i] == 0x5A5A5A5Aul);
-  Check(XelRoamGetAdaID(roam, text.c_str(), codes, 0, option) == 0);
+  for (std::size_t i = static_cast<std::size_t>(n); i < kRoom; ++i) QX_CHECK(codes[i] == 0x5A5A5A5Aul);
+  QX_CHECK(XelRoamGetAdaID(roam, text.c_str(), codes, 0, option) == 0);
 }
 
 // One area: its attributes, bounds, regions, children and the lookups from its label and
@@ -435,15 +469,16 @@ std::vector<unsigned long> CheckArea(XEL_ROAM roam, int file, unsigned long area
   int bounded = XelRoamAdaBound(roam, area, first, second);
   if (known == 0) {
     name.CheckUntouched();
-    Check(level == 0xDEADu && label.lon == 7 && label.lat == 7);
-    Check(bounded == 0 && first.lon == 1 && second.lon == 2);
+    QX_CHECK(level == 0xDEADu && label.lon == 7 && label.lat == 7);
+    QX_CHECK_SOUND(bounded == 0 && first.lon == 1 && second.lon == 2);
     unsigned short count = 99;
-    Check(XelRoamChildrenAda(roam, area, nullptr, 0, count) == -1 && count == 0);
-    Check(XelRoamRetrieveAdaRgn(roam, area) == 0);
+    QX_CHECK(XelRoamChildrenAda(roam, area, nullptr, 0, count) == -1 && count == 0);
+    QX_CHECK(XelRoamRetrieveAdaRgn(roam, area) == 0);
     return children;
   }
-  Check(known == 1 && bounded == 1);
-  Check(InRange(label));
+  QX_CHECK(known == 1);
+  QX_CHECK_SOUND(bounded == 1);
+  QX_CHECK(InRange(label));
   CheckCorners(first, second);
   seen.name = name.Text();
   CheckCodeOrNone(XelRoamParentAda(roam, area), file);
@@ -457,25 +492,25 @@ std::vector<unsigned long> CheckArea(XEL_ROAM roam, int file, unsigned long area
   unsigned short left = 0xBEEF;
   int n = XelRoamChildrenAda(roam, area, codes, kSmall, left);
   if (n >= 0) {
-    Check(n <= kSmall);
-    for (std::size_t i = static_cast<std::size_t>(n); i < kMost + 2u; ++i) Check(codes[i] == 0x5A5A5A5Aul);
+    QX_CHECK(n <= kSmall);
+    for (std::size_t i = static_cast<std::size_t>(n); i < kMost + 2u; ++i) QX_CHECK(codes[i] == 0x5A5A5A5Aul);
     std::size_t total = static_cast<std::size_t>(n) + left;
-    Check(left == 0 || n == kSmall);
+    QX_CHECK(left == 0 || n == kSmall);
     std::size_t want = std::min<std::size_t>(total, kMost);
     unsigned short left2 = 0xBEEF;
     int all = XelRoamChildrenAda(roam, area, codes, static_cast<unsigned short>(want), left2);
     if (all >= 0) {
-      Check(static_cast<std::size_t>(all) <= want);
-      for (std::size_t i = static_cast<std::size_t>(all); i < kMost + 2u; ++i) Check(codes[i] == 0x5A5A5A5Aul);
+      QX_CHECK(static_cast<std::size_t>(all) <= want);
+      for (std::size_t i = static_cast<std::size_t>(all); i < kMost + 2u; ++i) QX_CHECK(codes[i] == 0x5A5A5A5Aul);
       for (int i = 0; i < all; ++i) {
         CheckCode(codes[i], file);
         children.push_back(codes[i]);
       }
     }
     unsigned short left3 = 0xBEEF;
-    Check(XelRoamChildrenAda(roam, area, nullptr, 5, left3) == 0);
+    QX_CHECK(XelRoamChildrenAda(roam, area, nullptr, 5, left3) == 0);
   } else {
-    Check(n == -1 && left == 0);
+    QX_CHECK(n == -1 && left == 0);
   }
 
   for (const tagLonLat& p : {label, first, second, tagLonLat{(first.lon + second.lon) / 2, (first.lat + second.lat) / 2}}) {
@@ -487,15 +522,15 @@ std::vector<unsigned long> CheckArea(XEL_ROAM roam, int file, unsigned long area
     CheckNameLookup(roam, file, seen.name, 0);
     CheckNameLookup(roam, file, seen.name.substr(0, 2), 1);
   }
-  Check(XelRoamSetAdaColor(roam, area, 0x00123456ul) == 1);
+  QX_CHECK_SOUND(XelRoamSetAdaColor(roam, area, 0x00123456ul) == 1);
   return children;
 }
 
 void CheckAreas(XEL_ROAM roam, int file) {
   unsigned long root = XelRoamRootAda(roam);
-  Check(root == ((static_cast<unsigned long>(file) << 24) | 1ul));
+  QX_CHECK(root == ((static_cast<unsigned long>(file) << 24) | 1ul));
   tagLonLat first{}, second{};
-  Check(XelRoamBound(roam, first, second) == 1);
+  QX_CHECK(XelRoamBound(roam, first, second) == 1);
   CheckCorners(first, second);
 
   // Breadth first from the root; a damaged file may hold cycles, so each area once.
@@ -512,13 +547,13 @@ void CheckAreas(XEL_ROAM roam, int file) {
   const unsigned long f = static_cast<unsigned long>(file);
   for (unsigned long none : {0ul, 0xFFFFFFFFul, f << 24, (f << 24) | 0xFFFFFFul, (f + 1) << 24 | 1ul}) {
     AreaSeen seen{none, std::string()};
-    Check(XelRoamParentAda(roam, none) == kNoArea);
+    QX_CHECK(XelRoamParentAda(roam, none) == kNoArea);
     tagLonLat p{0, 0};
-    Check(XelRoamChildAda(roam, none, p) == kNoArea);
-    Check(CheckArea(roam, file, none, seen).empty());
+    QX_CHECK(XelRoamChildAda(roam, none, p) == kNoArea);
+    QX_CHECK(CheckArea(roam, file, none, seen).empty());
   }
   unsigned long codes[2];
-  Check(XelRoamGetAdaID(roam, "a", codes, 2, 2) == 0);
+  QX_CHECK(XelRoamGetAdaID(roam, "a", codes, 2, 2) == 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -530,7 +565,7 @@ void DrainNames(XEL_GEOCODE geo, int file, int (*next)(XEL_GEOCODE, char*, int, 
     tagLonLat position{};
     _XEL_FEATURE_ID id{};
     int r = next(geo, text.Data(), text.Size(), position, id);
-    Check(r == 0 || r == 1);
+    QX_CHECK(r == 0 || r == 1);
     if (r == 0) {
       text.CheckUntouched();
       break;
@@ -538,42 +573,42 @@ void DrainNames(XEL_GEOCODE geo, int file, int (*next)(XEL_GEOCODE, char*, int, 
     text.Text();
     // The geocoder hands on the positions and feature ids of its search tables as
     // stored; only their form is checked here.
-    Check(std::isfinite(position.lon) && std::isfinite(position.lat));
-    Check((id.words[0] == 0 || id.words[0] == static_cast<std::uint32_t>(file)) &&
+    QX_CHECK(std::isfinite(position.lon) && std::isfinite(position.lat));
+    QX_CHECK((id.words[0] == 0 || id.words[0] == static_cast<std::uint32_t>(file)) &&
           id.words[2] == 0 && id.words[3] == 0);
   }
 }
 
 void CheckGeocoder(XEL_READER reader, XEL_ROAM roam, int file, const std::string& word) {
   XEL_GEOCODE geo = XelGeoCreate(reader, roam);
-  Check(geo != nullptr);
+  QX_CHECK(geo != nullptr);
   const tagLonLat sw{-180, -90}, ne{180, 90};
   unsigned long root = (static_cast<unsigned long>(file) << 24) | 1ul;
   int r = XelGeoStartListObject(geo, 0, nullptr, root, nullptr);
-  Check(r >= -1 && r <= 1);
+  QX_CHECK(r >= -1 && r <= 1);
   if (r == 1) DrainNames(geo, file, XelGeoNextListObject);
   if (!word.empty()) {
     r = XelGeoStartPrefixMatch(geo, 0, word.substr(0, 3).c_str(), sw, ne, nullptr, nullptr);
-    Check(r >= -1 && r <= 1);
+    QX_CHECK(r >= -1 && r <= 1);
     if (r == 1) DrainNames(geo, file, XelGeoNextPrefixName);
     r = XelGeoStartFuzzySearch(geo, 0, word.c_str(), root, nullptr, nullptr);
-    Check(r >= -1 && r <= 1);
+    QX_CHECK(r >= -1 && r <= 1);
     if (r == 1) DrainNames(geo, file, XelGeoNextFuzzyName);
     r = XelGeoListCross(geo, word.c_str(), sw, ne, nullptr, nullptr);
-    Check(r >= -1);
+    QX_CHECK(r >= -1);
     for (int i = 0; r > 0 && i < 20; ++i) {
       TextBuffer text(48);
       tagLonLat position{};
       int c = XelGeoNextCross(geo, text.Data(), text.Size(), position);
-      Check(c == 0 || c == 1);
+      QX_CHECK(c == 0 || c == 1);
       if (c == 0) break;
       text.Text();
-      Check(std::isfinite(position.lon) && std::isfinite(position.lat));
+      QX_CHECK(std::isfinite(position.lon) && std::isfinite(position.lat));
     }
     tagLonLat position{};
     r = XelGeoStreetNumPosition(geo, word.c_str(), sw, ne, nullptr, 3, position, nullptr);
-    Check(r >= -1 && r <= 2);
-    if (r > 0) Check(std::isfinite(position.lon) && std::isfinite(position.lat));
+    QX_CHECK(r >= -1 && r <= 2);
+    if (r > 0) QX_CHECK(std::isfinite(position.lon) && std::isfinite(position.lat));
   }
   XelGeoDestroy(geo);
 }
@@ -957,27 +992,28 @@ extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t* data1, std:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const char* path = WriteScratchFile(data, size);
   XEL_FILES files = XelFilesCreate();
-  Check(files != nullptr);
+  QX_CHECK(files != nullptr);
   int file = XelFilesOpen(files, path, 1);
+  g_sound = file > 0 && SoundDatabase(path);
   if (file <= 0) {
-    Check(file >= -7 && file <= -2);
+    QX_CHECK(file >= -7 && file <= -2);
     tagLonLat first{3, 4}, second{5, 6};
-    Check(XelFilesGetBound(files, first, second) == 0 && first.lon == 3 && second.lat == 6);
+    QX_CHECK(XelFilesGetBound(files, first, second) == 0 && first.lon == 3 && second.lat == 6);
     XelFilesDestroy(files);
     return 0;
   }
-  Check(file == 1);
+  QX_CHECK(file == 1);
   tagLonLat first{}, second{};
-  Check(XelFilesGetBound(files, first, second) == 1);
+  QX_CHECK(XelFilesGetBound(files, first, second) == 1);
   CheckCorners(first, second);
   _Bin_LonLat binFirst{}, binSecond{};
-  Check(XelFilesGetBound(files, binFirst, binSecond) == 1);
-  Check(binFirst.lon <= binSecond.lon && binFirst.lat <= binSecond.lat);
-  Check(binFirst.lon >= -1800000000 && binSecond.lon <= 1800000000);
-  Check(binFirst.lat >= -900000000 && binSecond.lat <= 900000000);
+  QX_CHECK(XelFilesGetBound(files, binFirst, binSecond) == 1);
+  QX_CHECK(binFirst.lon <= binSecond.lon && binFirst.lat <= binSecond.lat);
+  QX_CHECK(binFirst.lon >= -1800000000 && binSecond.lon <= 1800000000);
+  QX_CHECK(binFirst.lat >= -900000000 && binSecond.lat <= 900000000);
 
   XEL_READER reader = XelReaderCreate(files);
-  Check(reader != nullptr);
+  QX_CHECK(reader != nullptr);
   std::vector<WalkedFeature> walked = Walk(reader, file);
   std::set<std::uint32_t> walkedIds;
   for (const WalkedFeature& f : walked) {
@@ -1001,7 +1037,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckUnknownFeatures(reader, file);
 
   XEL_ROAM roam = XelRoamCreate(files);
-  Check(roam != nullptr);
+  QX_CHECK(roam != nullptr);
   CheckAreas(roam, file);
   CheckGeocoder(reader, roam, file, word);
 
