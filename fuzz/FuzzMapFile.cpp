@@ -259,6 +259,13 @@ std::vector<WalkedFeature> Walk(XEL_READER reader, int file) {
 void LimitedWalk(XEL_READER reader, int file, const std::string& prefix) {
   tagLonLat first{}, second{};
   if (XelReaderRect(reader, first, second) == 1) CheckCorners(first, second);
+  // The middle quarter of the data, corners given the wrong way round.
+  const double dLon = (second.lon - first.lon) / 4, dLat = (second.lat - first.lat) / 4;
+  XelReaderRectLimit(reader, tagLonLat{second.lon - dLon, second.lat - dLat},
+                     tagLonLat{first.lon + dLon, first.lat + dLat});
+  tagLonLat a{}, b{};
+  QX_CHECK(XelReaderRect(reader, a, b) == 1);
+  CheckCorners(a, b);
   XelReaderPriLimit(reader, 10, 0);
   XelReaderCatLimit(reader, 'k', "la");
   XelReaderReset(reader, prefix.c_str(), 1);
@@ -278,6 +285,7 @@ void LimitedWalk(XEL_READER reader, int file, const std::string& prefix) {
   }
   XelReaderCatLimit(reader, 0, nullptr);
   XelReaderPriLimit(reader, 0, 127);
+  XelReaderRectLimit(reader, tagLonLat{NAN, 0}, second);  // clears the rectangle
 }
 
 void CheckOneAttr(XEL_READER reader, const _XEL_FEATURE_ID& id, const WalkedFeature* walked) {
@@ -1040,6 +1048,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QX_CHECK(roam != nullptr);
   CheckAreas(roam, file);
   CheckGeocoder(reader, roam, file, word);
+
+  // Closing the file ends the walk and the scan; its identifiers and codes name nothing.
+  XelReaderReset(reader, nullptr, 0);
+  XelReaderScanAllIDs(reader);
+  XelFilesCloseFile(files, file);
+  {
+    TextBuffer t1(256), t2(256), t3(256);
+    _XEL_FEATURE_ID id{};
+    tagLonLat* points = nullptr;
+    QX_CHECK(XelReaderNextFeature(reader, t1.Data(), t2.Data(), t3.Data(), id, points) == 0);
+    QX_CHECK(XelReaderNextID(reader, id) == 0);
+    if (!walked.empty()) QX_CHECK(XelFeaturePoints(reader, walked.front().id, points) == 0);
+    QX_CHECK(XelRoamRootAda(roam) == kNoArea);
+    QX_CHECK(XelRoamRetrieveAdaRgn(roam, (static_cast<unsigned long>(file) << 24) | 1ul) == 0);
+    QX_CHECK(XelFilesGetBound(files, first, second) == 0);
+  }
 
   XelRoamDestroy(roam);
   XelReaderDestroy(reader);
