@@ -279,6 +279,18 @@ bool ViewRect(const Camera& camera, double pixels, FixedBounds& rect) {
   return true;
 }
 
+// The caller's positions of a route line or polygon on the ground plane; false when one
+// of them is not a number.
+bool ToGroundPoints(const Camera& camera, const tagLonLat* points, int count,
+                    std::vector<GroundPoint>& ground) {
+  ground.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(points[i].lon) || !std::isfinite(points[i].lat)) return false;
+    ground.push_back(camera.ToGround(points[i].lon, points[i].lat));
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::vector<int>& Renderer::StylesOf(const RenderRequest& request, int file) {
@@ -914,11 +926,7 @@ bool Renderer::DrawPolyline(Surface& surface, const Camera& camera, const tagLon
     return false;
   }
   std::vector<GroundPoint> ground;
-  ground.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(points[i].lon) || !std::isfinite(points[i].lat)) return false;
-    ground.push_back(camera.ToGround(points[i].lon, points[i].lat));
-  }
+  if (!ToGroundPoints(camera, points, count, ground)) return false;
   cairo_t* cr = surface.Context();
   cairo_save(cr);
   cairo_identity_matrix(cr);
@@ -954,11 +962,7 @@ bool Renderer::DrawPolygon(Surface& surface, const Camera& camera, const tagLonL
     return false;
   }
   std::vector<GroundPoint> ground;
-  ground.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    if (!std::isfinite(points[i].lon) || !std::isfinite(points[i].lat)) return false;
-    ground.push_back(camera.ToGround(points[i].lon, points[i].lat));
-  }
+  if (!ToGroundPoints(camera, points, count, ground)) return false;
   std::vector<GroundPoint> groundTmp;
   std::vector<PixelPoint> pixels;
   std::vector<PixelPoint> tmp;
