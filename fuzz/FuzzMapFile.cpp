@@ -283,6 +283,20 @@ void LimitedWalk(XEL_READER reader, int file, const std::string& prefix) {
       QX_CHECK(name.compare(0, prefix.size(), prefix) == 0);
     }
   }
+  // Categories by name and prefix: only those pass, whatever the category table holds.
+  XelReaderCatLimit(reader, 'k', nullptr);
+  XelReaderCatLimit(reader, 'c', "highway., place.city ,");
+  XelReaderReset(reader, nullptr, 1);
+  for (;;) {
+    TextBuffer t1(256), t2(256), t3(256);
+    _XEL_FEATURE_ID id{};
+    tagLonLat* points = nullptr;
+    int n = XelReaderNextFeature(reader, t1.Data(), t2.Data(), t3.Data(), id, points);
+    if (n == 0) break;
+    CheckPoints(points, n);
+    std::string category = t2.Text();
+    QX_CHECK(category.compare(0, 8, "highway.") == 0 || category == "place.city");
+  }
   XelReaderCatLimit(reader, 0, nullptr);
   XelReaderPriLimit(reader, 0, 127);
   XelReaderRectLimit(reader, tagLonLat{NAN, 0}, second);  // clears the rectangle
@@ -1001,6 +1015,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* path = WriteScratchFile(data, size);
   XEL_FILES files = XelFilesCreate();
   QX_CHECK(files != nullptr);
+  XelFilesSetBufferSize(files, 256, 0);
   int file = XelFilesOpen(files, path, 1);
   g_sound = file > 0 && SoundDatabase(path);
   if (file <= 0) {
