@@ -790,6 +790,53 @@ void Renderer::DrawLabels(cairo_t* cr, const RenderRequest& request, const Level
   }
 }
 
+// Names of the administrative areas drawn, after every feature's label so that they
+// never push a street name away: shallow levels first (the order the area tree gives),
+// at the area's label point, only where the area is wide enough on screen to hold its
+// name and the name fits between the labels already placed.
+void Renderer::DrawAdaLabels(cairo_t* cr, const RenderRequest& request) {
+  const Style& style = *request.style;
+  const Camera& camera = *request.camera;
+  const int styleIndex = style.Match("boundary.administrative");
+  if (styleIndex < 0) return;
+  const CategoryStyle& s = style.categories[static_cast<std::size_t>(styleIndex)];
+  if (!s.hasText) return;
+  for (const AreaShape& shape : adaShapes_) {
+    if (placer_.Full()) break;
+    const AreaInfo& area = shape.info;
+    if (area.name.empty()) continue;
+    PixelPoint at;
+    PixelPoint corner0;
+    PixelPoint corner1;
+    if (!camera.GroundToPixel(camera.FixedToGround(area.label.lon, area.label.lat), at) ||
+        !camera.GroundToPixel(camera.FixedToGround(area.bounds.minLon, area.bounds.minLat),
+                              corner0) ||
+        !camera.GroundToPixel(camera.FixedToGround(area.bounds.maxLon, area.bounds.maxLat),
+                              corner1)) {
+      continue;
+    }
+    if (at.x < 0.0 || at.y < 0.0 || at.x >= camera.Width() || at.y >= camera.Height()) continue;
+    TextShape* text = glyphs_.Get(style.font, s.fontSize, false, kHaloWidth, area.name);
+    if (text == nullptr) continue;
+    const double wide = std::max(std::fabs(corner1.x - corner0.x), std::fabs(corner1.y - corner0.y));
+    if (wide < text->width * 1.2) continue;
+    const LabelBox box{at.x - text->width / 2.0 - kLabelPadding,
+                       at.y - text->height / 2.0 - kLabelPadding,
+                       at.x + text->width / 2.0 + kLabelPadding,
+                       at.y + text->height / 2.0 + kLabelPadding};
+    if (!placer_.Fits({box}, area.name, kRepeatSpacing)) continue;
+    placer_.Place({box}, area.name);
+    cairo_save(cr);
+    cairo_translate(cr, std::round(at.x - text->width / 2.0 - text->maskMargin),
+                    std::round(at.y - text->height / 2.0 - text->maskMargin));
+    SetColor(cr, s.halo);
+    cairo_mask_surface(cr, text->haloMask, 0.0, 0.0);
+    SetColor(cr, s.text);
+    cairo_mask_surface(cr, text->textMask, 0.0, 0.0);
+    cairo_restore(cr);
+  }
+}
+
 void Renderer::Draw(Surface& surface, const RenderRequest& request) {
   cairo_t* cr = surface.Context();
   const Camera& camera = *request.camera;
@@ -824,6 +871,7 @@ void Renderer::Draw(Surface& surface, const RenderRequest& request) {
     if ((level_.layers & kLayerLabels) && !(request.option & kDrawNoLabels) &&
         request.maxLabels > 0) {
       DrawLabels(cr, request, level_);
+      if (ada) DrawAdaLabels(cr, request);
     }
     cairo_reset_clip(cr);
   }

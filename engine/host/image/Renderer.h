@@ -101,6 +101,7 @@ class Renderer {
   void DrawPoints(cairo_t* cr, const RenderRequest& request);
   void DrawAda(cairo_t* cr, const RenderRequest& request, const FixedBounds& rect, bool fills);
   void DrawLabels(cairo_t* cr, const RenderRequest& request, const LevelSettings& level);
+  void DrawAdaLabels(cairo_t* cr, const RenderRequest& request);
   void AppendItemRings(cairo_t* cr, const Camera& camera, const Item& item);
 
   FeatureSource source_;
