@@ -593,11 +593,11 @@ void DrainNames(XEL_GEOCODE geo, int file, int (*next)(XEL_GEOCODE, char*, int, 
       break;
     }
     text.Text();
-    // The geocoder hands on the positions and feature ids of its search tables as
-    // stored; only their form is checked here.
-    QX_CHECK(std::isfinite(position.lon) && std::isfinite(position.lat));
-    QX_CHECK((id.words[0] == 0 || id.words[0] == static_cast<std::uint32_t>(file)) &&
-          id.words[2] == 0 && id.words[3] == 0);
+    // Positions from the search tables are held to the globe; a stored feature number
+    // that no identifier can carry gives "no feature".
+    QX_CHECK(std::fabs(position.lon) <= 180.0 && std::fabs(position.lat) <= 90.0);
+    if (id.words[0] != 0) CheckId(id, file);
+    else QX_CHECK(id.words[1] == 0 && id.words[2] == 0 && id.words[3] == 0);
   }
 }
 
@@ -625,7 +625,7 @@ void CheckGeocoder(XEL_READER reader, XEL_ROAM roam, int file, const std::string
       QX_CHECK(c == 0 || c == 1);
       if (c == 0) break;
       text.Text();
-      QX_CHECK(std::isfinite(position.lon) && std::isfinite(position.lat));
+      QX_CHECK(std::fabs(position.lon) <= 180.0 && std::fabs(position.lat) <= 90.0);
     }
     tagLonLat position{};
     r = XelGeoStreetNumPosition(geo, word.c_str(), sw, ne, nullptr, 3, position, nullptr);

@@ -55,8 +55,7 @@ void FileSearch::ReadHit(const Statement& row, SearchHit& hit) const {
   hit.name.assign(row.Text(SearchSchema::kColName), row.TextSize(SearchSchema::kColName));
   hit.folded.assign(row.Text(SearchSchema::kColFolded), row.TextSize(SearchSchema::kColFolded));
   hit.importance = row.Int(SearchSchema::kColImportance);
-  hit.position = FixedPoint{static_cast<std::int32_t>(row.Int(SearchSchema::kColLon)),
-                            static_cast<std::int32_t>(row.Int(SearchSchema::kColLat))};
+  hit.position = StoredPoint(row.Int(SearchSchema::kColLon), row.Int(SearchSchema::kColLat));
   hit.area = row.Int(SearchSchema::kColArea);
 }
 

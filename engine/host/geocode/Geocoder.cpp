@@ -97,8 +97,10 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 tagLonLat ToLonLat(FixedPoint p) { return tagLonLat{ToDegrees(p.lon), ToDegrees(p.lat)}; }
 
+// The identifier of a feature found through the search tables; "no feature" for a
+// stored feature number that no identifier can carry (a damaged file).
 _XEL_FEATURE_ID IdOf(int file, std::int64_t feature) {
-  if (feature <= 0) return _XEL_FEATURE_ID{};
+  if (feature <= 0 || feature > static_cast<std::int64_t>(0xFFFFFFFFu)) return _XEL_FEATURE_ID{};
   FeatureRef ref;
   ref.file = file;
   ref.feature = feature;
@@ -231,8 +233,7 @@ bool Geocoder::MakeScope(const ScopeArgs& args, SearchScope& scope) {
     file->area.Reset();
     return false;
   }
-  FixedPoint centre{static_cast<std::int32_t>(file->area.Int(0)),
-                    static_cast<std::int32_t>(file->area.Int(1))};
+  FixedPoint centre = StoredPoint(file->area.Int(0), file->area.Int(1));
   file->area.Reset();
   std::unordered_set<std::int64_t> codes;
   file->areaTree.Reset();
@@ -643,7 +644,7 @@ int Geocoder::CrossPosition(const char* street, const char* other, const ScopeAr
       q.BindInt(1, a.id);
       q.BindInt(2, b.id);
       while (q.Step()) {
-        FixedPoint p{static_cast<std::int32_t>(q.Int(1)), static_cast<std::int32_t>(q.Int(2))};
+        FixedPoint p = StoredPoint(q.Int(1), q.Int(2));
         double d = StreetGeometry::Distance(scope.Centre(), p);
         if (!found || d < bestDistance) {
           found = true;
@@ -674,7 +675,7 @@ int Geocoder::ListCross(const char* street, const ScopeArgs& args) {
     q.BindInt(1, a.id);
     q.BindInt(2, 0);
     while (q.Step()) {
-      FixedPoint p{static_cast<std::int32_t>(q.Int(1)), static_cast<std::int32_t>(q.Int(2))};
+      FixedPoint p = StoredPoint(q.Int(1), q.Int(2));
       Statement& o = file->object;
       o.Reset();
       o.BindInt(1, q.Int(0));
@@ -775,7 +776,7 @@ int Geocoder::NumberOnStreet(FileSearch& file, const SearchHit& street, const st
     std::string written(q.Text(1), q.TextSize(1));
     bool same = label.empty() || TextFold::Fold(written.c_str()) == label;
     if (same || !found) {
-      out = FixedPoint{static_cast<std::int32_t>(q.Int(2)), static_cast<std::int32_t>(q.Int(3))};
+      out = StoredPoint(q.Int(2), q.Int(3));
       found = true;
       if (same) break;
     }
@@ -814,7 +815,7 @@ int Geocoder::NumberOnStreet(FileSearch& file, const SearchHit& street, const st
     bool ok = s.Step();
     if (ok) {
       at = s.Int(0);
-      p = FixedPoint{static_cast<std::int32_t>(s.Int(2)), static_cast<std::int32_t>(s.Int(3))};
+      p = StoredPoint(s.Int(2), s.Int(3));
     }
     s.Reset();
     return ok;
