@@ -570,6 +570,12 @@ void Renderer::DrawAda(cairo_t* cr, const RenderRequest& request, const FixedBou
   std::vector<PixelPoint> tmp;
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   for (const AreaShape& shape : adaShapes_) {
+    // An area that holds the whole view tells nothing apart: it gets no fill, so that a
+    // street map is not tinted by its country and state.
+    if (fills && shape.info.bounds.minLon <= rect.minLon && shape.info.bounds.minLat <= rect.minLat &&
+        shape.info.bounds.maxLon >= rect.maxLon && shape.info.bounds.maxLat >= rect.maxLat) {
+      continue;
+    }
     Color color;
     if (shape.hasColor) {
       color = {(shape.color & 0xFFu) / 255.0, ((shape.color >> 8) & 0xFFu) / 255.0,
