@@ -279,6 +279,14 @@ bool ViewRect(const Camera& camera, double pixels, FixedBounds& rect) {
   return true;
 }
 
+// In the 3D view, what lies on the ground stays below the horizon.
+void ClipToGround(cairo_t* cr, const Camera& camera) {
+  if (!camera.Is3D()) return;
+  cairo_rectangle(cr, 0, camera.GroundTopRow(), camera.Width(),
+                  camera.Height() - camera.GroundTopRow());
+  cairo_clip(cr);
+}
+
 // The caller's positions of a route line or polygon on the ground plane; false when one
 // of them is not a number.
 bool ToGroundPoints(const Camera& camera, const tagLonLat* points, int count,
@@ -862,11 +870,7 @@ void Renderer::Draw(Surface& surface, const RenderRequest& request) {
   FixedBounds rect;
   const bool inView = request.files != nullptr && ViewRect(camera, kClipMargin, rect);
   if (inView) {
-    if (camera.Is3D()) {
-      cairo_rectangle(cr, 0, camera.GroundTopRow(), camera.Width(),
-                      camera.Height() - camera.GroundTopRow());
-      cairo_clip(cr);
-    }
+    ClipToGround(cr, camera);
     Collect(request, rect, false);
     const bool ada = request.switches.ada && (level_.layers & kLayerAda);
     if (ada) DrawAda(cr, request, rect, true);
@@ -985,11 +989,7 @@ bool Renderer::DrawPolyline(Surface& surface, const Camera& camera, const tagLon
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_reset_clip(cr);
-  if (camera.Is3D()) {
-    cairo_rectangle(cr, 0, camera.GroundTopRow(), camera.Width(),
-                    camera.Height() - camera.GroundTopRow());
-    cairo_clip(cr);
-  }
+  ClipToGround(cr, camera);
   cairo_new_path(cr);
   AppendPolyline(cr, camera, ground.data(), ground.size());
   SetColor(cr, color);
@@ -1024,6 +1024,7 @@ bool Renderer::DrawPolygon(Surface& surface, const Camera& camera, const tagLonL
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_reset_clip(cr);
+  ClipToGround(cr, camera);
   cairo_new_path(cr);
   AppendRing(cr, camera, ground.data(), ground.size(), groundTmp, pixels, tmp);
   SetColor(cr, fill);
