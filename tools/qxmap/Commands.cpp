@@ -43,7 +43,8 @@ const std::vector<Command>& AllCommands() {
       {"serve", RunServe, "an interactive map viewer in the browser",
        "qxmap serve [--data DATA] [--port N] [--bind ADDR]\n"
        "Serves the viewer page on http://ADDR:N/ (127.0.0.1, port 8080 unless told;\n"
-       "--port 0 takes a free port) and prints its address. Ctrl-C stops it.\n"},
+       "--port 0 takes a free port) and prints its address. Ctrl-C stops it.\n",
+       false},
 #endif
   };
   return kCommands;

@@ -15,6 +15,7 @@ struct Command {
   int (*run)(const Args& args);
   const char* summary;  // one line for the tool's help
   const char* usage;    // the subcommand's help
+  bool printsLines = true;  // false for a command that prints no results (no --json)
 };
 
 int RunRender(const Args& args);

@@ -10,12 +10,16 @@
 namespace QxMap {
 namespace {
 
-constexpr const char* kCommonOptions =
-    "Common options:\n"
+constexpr const char* kDataOption =
     "  --data DATA   a data-set folder (map.cfg and *.qxm files) or one map file;\n"
-    "                without it, the sample data set\n"
-    "  --json        one JSON document instead of tab-separated lines\n"
-    "  --help        this help\n";
+    "                without it, the sample data set\n";
+constexpr const char* kJsonOption =
+    "  --json        one JSON document instead of tab-separated lines\n";
+constexpr const char* kHelpOption = "  --help        this help\n";
+
+void PrintCommonOptions(std::ostream& out, bool json) {
+  out << "Common options:\n" << kDataOption << (json ? kJsonOption : "") << kHelpOption;
+}
 
 void PrintToolHelp(std::ostream& out) {
   out << "usage: qxmap COMMAND [OPTIONS] [ARGUMENTS]\n\n"
@@ -25,7 +29,9 @@ void PrintToolHelp(std::ostream& out) {
     name.resize(10, ' ');
     out << "  " << name << command.summary << '\n';
   }
-  out << '\n' << kCommonOptions << "\nRun `qxmap COMMAND --help` for a command's options.\n";
+  out << '\n';
+  PrintCommonOptions(out, true);
+  out << "\nRun `qxmap COMMAND --help` for a command's options.\n";
 }
 
 bool IsHelpWord(const std::string& arg) { return arg == "--help" || arg == "-h"; }
@@ -56,7 +62,8 @@ int main(int argc, char** argv) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (IsHelpWord(arg)) {
-      std::cout << "usage: " << command->usage << '\n' << kCommonOptions;
+      std::cout << "usage: " << command->usage << '\n';
+      PrintCommonOptions(std::cout, command->printsLines);
       return 0;
     }
   }
