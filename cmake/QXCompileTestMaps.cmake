@@ -6,9 +6,9 @@ set(extracts
   "village|planet_10.068,48.135_10.071,48.137.osm"
   "world|boundaries.osm")
 foreach(entry ${extracts})
-  string(REPLACE "|" ";" parts "${entry}")
-  list(GET parts 0 name)
-  list(GET parts 1 file)
+  string(REPLACE "|" ";" fields "${entry}")
+  list(GET fields 0 name)
+  list(GET fields 1 file)
   if(NOT EXISTS "${OSM_DATA}/${file}")
     message(FATAL_ERROR "missing ${OSM_DATA}/${file}: run scripts/osm-data")
   endif()

@@ -274,7 +274,7 @@ struct CopyCase {
   TestBitmap::Rows rows;
   unsigned short viewWidth, viewHeight;
   int x, y, width, height;
-  // The part of the context that receives pixels, and the bitmap pixel (from the top
+  // The area of the context that receives pixels, and the bitmap pixel (from the top
   // left) that lands on its top left corner.
   int left, top, right, bottom;
   int srcX, srcY;

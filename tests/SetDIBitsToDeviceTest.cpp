@@ -23,7 +23,7 @@ struct CopyCase {
   int xSrc, ySrc;
   UINT startScan, scanLines;
   int expectedLines;
-  // The part of the context that receives pixels, and the bitmap pixel (counted from
+  // The area of the context that receives pixels, and the bitmap pixel (counted from
   // the top left) that lands on its top left corner.
   int left, top, right, bottom;
   int srcX, srcY;

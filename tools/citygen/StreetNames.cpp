@@ -40,12 +40,12 @@ const char* Pick(StreetNames& names, const Array& words) {
   return words[names.Below(static_cast<std::uint32_t>(std::size(words)))];
 }
 
-std::string Join(std::initializer_list<const char*> parts) {
+std::string Join(std::initializer_list<const char*> words) {
   std::string out;
-  for (const char* part : parts) {
-    if (part[0] == '\0') continue;
+  for (const char* word : words) {
+    if (word[0] == '\0') continue;
     if (!out.empty()) out += ' ';
-    out += part;
+    out += word;
   }
   return out;
 }

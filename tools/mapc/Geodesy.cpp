@@ -95,8 +95,8 @@ bool Geodesy::Inside(const Geometry& geometry, FixedPoint p) {
 
 FixedPoint Geodesy::LabelPoint(const Geometry& geometry) {
   if (geometry.points.empty()) return FixedPoint{0, 0};
-  // The lines run across the largest ring: an area of several parts (a country with
-  // islands far away) is labelled on its main part.
+  // The lines run across the largest ring: an area of several rings (a country with
+  // islands far away) is labelled on its main land.
   Box box;
   double largest = -1;
   std::size_t offset = 0;
@@ -105,9 +105,9 @@ FixedPoint Geodesy::LabelPoint(const Geometry& geometry) {
     double area = std::fabs(SignedArea(ring, size));
     if (area > largest) {
       largest = area;
-      Geometry part;
-      part.points.assign(ring, ring + size);
-      box = Bounds(part);
+      Geometry outline;
+      outline.points.assign(ring, ring + size);
+      box = Bounds(outline);
     }
     offset += size;
   }

@@ -538,11 +538,11 @@ bool Pass::WriteSegments() {
   auto write = [&](std::int64_t object, std::int64_t feature, std::int64_t first,
                    std::int64_t last, int parity, int source,
                    const std::vector<FixedPoint>& line) {
-    Geometry part;
-    part.points = line;
-    part.ringSizes.push_back(static_cast<std::uint32_t>(line.size()));
+    Geometry stretch;
+    stretch.points = line;
+    stretch.ringSizes.push_back(static_cast<std::uint32_t>(line.size()));
     blob.clear();
-    GeometryCodec::Encode(part, blob);
+    GeometryCodec::Encode(stretch, blob);
     insert.BindInt(1, object);
     insert.BindInt(2, feature);
     insert.BindInt(3, first);
@@ -587,10 +587,10 @@ bool Pass::WriteSegments() {
         const Address& a = addresses_[addressAt[key(line[previous])]];
         const Address& b = addresses_[at->second];
         if (a.object == b.object && a.number != b.number) {
-          std::vector<FixedPoint> part(line.begin() + static_cast<std::ptrdiff_t>(previous),
+          std::vector<FixedPoint> stretch(line.begin() + static_cast<std::ptrdiff_t>(previous),
                                        line.begin() + static_cast<std::ptrdiff_t>(v) + 1);
           if (!write(objects_[a.object].id, id, a.number, b.number, parity,
-                     kSegmentInterpolation, part)) return false;
+                     kSegmentInterpolation, stretch)) return false;
         }
       }
       previous = v;
@@ -598,7 +598,7 @@ bool Pass::WriteSegments() {
   }
 
   // Address points along a street: per way and side of the odd and even numbers, the
-  // part of the way from the first to the last of them.
+  // stretch of the way from the first to the last of them.
   std::map<std::pair<std::size_t, int>, std::vector<std::size_t>> groups;
   for (std::size_t i = 0; i < addresses_.size(); ++i) {
     groups[{addresses_[i].way, ParityOf(addresses_[i].number)}].push_back(i);
@@ -611,10 +611,10 @@ bool Pass::WriteSegments() {
       if (addresses_[m].onWay.along > addresses_[hi].onWay.along) hi = m;
     }
     const Way& way = ways_[entry.first.first];
-    std::vector<FixedPoint> part =
+    std::vector<FixedPoint> stretch =
         StreetGeometry::Cut(way.line, addresses_[lo].onWay.along, addresses_[hi].onWay.along);
     if (!write(objects_[addresses_[lo].object].id, way.feature, addresses_[lo].number,
-               addresses_[hi].number, entry.first.second, kSegmentStreet, part)) {
+               addresses_[hi].number, entry.first.second, kSegmentStreet, stretch)) {
       return false;
     }
   }

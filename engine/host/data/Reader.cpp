@@ -54,16 +54,16 @@ std::vector<std::string> SplitList(const char* text) {
   return items;
 }
 
-// An attribute name with its ":forward" and ":backward" parts swapped.
+// An attribute name with its ":forward" and ":backward" words swapped.
 std::string SwapDirectionName(const std::string& name) {
   std::string out;
   std::size_t start = 0;
   while (start <= name.size()) {
     std::size_t colon = name.find(':', start);
-    std::string part = name.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    if (part == "forward") part = "backward";
-    else if (part == "backward") part = "forward";
-    out += part;
+    std::string word = name.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (word == "forward") word = "backward";
+    else if (word == "backward") word = "forward";
+    out += word;
     if (colon == std::string::npos) break;
     out += ':';
     start = colon + 1;

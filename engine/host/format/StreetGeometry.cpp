@@ -103,16 +103,16 @@ FixedPoint StreetGeometry::PointAt(const std::vector<FixedPoint>& line, double a
 
 std::vector<FixedPoint> StreetGeometry::Cut(const std::vector<FixedPoint>& line, double from,
                                             double to) {
-  std::vector<FixedPoint> part;
-  if (line.empty()) return part;
-  part.push_back(PointAt(line, from, 0));
+  std::vector<FixedPoint> stretch;
+  if (line.empty()) return stretch;
+  stretch.push_back(PointAt(line, from, 0));
   double walked = 0;
   for (std::size_t i = 1; i < line.size(); ++i) {
     walked += Distance(line[i - 1], line[i]);
-    if (walked > from && walked < to) part.push_back(line[i]);
+    if (walked > from && walked < to) stretch.push_back(line[i]);
   }
-  part.push_back(PointAt(line, to, 0));
-  return part;
+  stretch.push_back(PointAt(line, to, 0));
+  return stretch;
 }
 
 }  // namespace QxHost

@@ -1,5 +1,5 @@
 // Measures along a street's line in a local plane: projecting a point onto the line,
-// finding the point at a distance along it and offset to one side, cutting a part out.
+// finding the point at a distance along it and offset to one side, cutting a stretch out.
 // Shared by the compiler's search pass and the geocoder.
 #ifndef QX_HOST_STREET_GEOMETRY_H
 #define QX_HOST_STREET_GEOMETRY_H
@@ -29,7 +29,7 @@ class StreetGeometry {
   // The point `along` metres along `line` (clamped to its ends), moved `offset` metres to
   // the left (negative: to the right) of the line's direction there.
   static FixedPoint PointAt(const std::vector<FixedPoint>& line, double along, double offset);
-  // The part of `line` from `from` to `to` metres along it (from <= to).
+  // The stretch of `line` from `from` to `to` metres along it (from <= to).
   static std::vector<FixedPoint> Cut(const std::vector<FixedPoint>& line, double from, double to);
 };
 

@@ -1109,7 +1109,7 @@ const Abbreviation kAbbreviations[] = {
     {"str", "strasse"},    {"ter", "terrace"},
 };
 
-// German compounds abbreviate their last part: "Hauptstr." is "Hauptstrasse".
+// German compounds abbreviate their last word: "Hauptstr." is "Hauptstrasse".
 constexpr const char kStrSuffix[] = "str";
 constexpr const char kStrasse[] = "strasse";
 

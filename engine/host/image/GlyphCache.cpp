@@ -12,7 +12,7 @@ namespace {
 // A map shows a few hundred distinct texts; beyond this many the cache starts afresh.
 constexpr std::size_t kMaxShapes = 8192;
 
-// An alpha mask of an outline, filled or stroked `halo` pixels wide: the part of width
+// An alpha mask of an outline, filled or stroked `halo` pixels wide: the window of width
 // `width` from `x0` and of the text's height, with `margin` pixels around it.
 cairo_surface_t* Rasterise(const cairo_path_t* path, double x0, double width, double height,
                            double margin, double halo) {

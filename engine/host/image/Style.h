@@ -43,7 +43,7 @@ struct CategoryStyle {
   double maxScale = 1e12;       // drawn while the view's scale is at most this
   double labelMaxScale = 1e12;  // labelled while the scale is at most this
   int z = 0;                 // order among areas, and among lines of one layer
-  bool light = false;        // part of the light detail (SetDrawLight)
+  bool light = false;        // belongs to the light detail (SetDrawLight)
   bool dashed = false;
 };
 

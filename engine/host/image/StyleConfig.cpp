@@ -25,11 +25,11 @@ std::string Trim(const std::string& s) {
 }
 
 std::vector<std::string> Split(const std::string& s, char sep) {
-  std::vector<std::string> parts;
-  std::string part;
+  std::vector<std::string> fields;
+  std::string field;
   std::istringstream in(s);
-  while (std::getline(in, part, sep)) parts.push_back(Trim(part));
-  return parts;
+  while (std::getline(in, field, sep)) fields.push_back(Trim(field));
+  return fields;
 }
 
 bool ParseNumber(const std::string& text, double& value) {

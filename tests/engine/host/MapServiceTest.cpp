@@ -366,7 +366,7 @@ TEST_F(HostMapService, ConversionsAreInverseInEveryView) {
   for (const Mode& mode : modes) {
     SCOPED_TRACE(mode.name);
     CreateView(dc, SampleCfg(), "day", 1.5);
-    // The screen offset is part of every conversion.
+    // Every conversion applies the screen offset.
     ASSERT_EQ(Service().SetSize(kWidth, kHeight, 10, 20), 1);
     Service().SetRotation(mode.rotation);
     Service().Set3DMode(mode.fov > 0 ? 1 : 0);

@@ -14,11 +14,11 @@ std::string Shown(const std::string& name) { return (name.size() == 1 ? "-" : "-
 
 }  // namespace
 
-ArgParser::ArgParser(std::vector<OptionSpec> specs) : specs_(std::move(specs)) {}
+ArgParser::ArgParser(std::vector<OptionRule> rules) : rules_(std::move(rules)) {}
 
-const OptionSpec* ArgParser::Find(const std::string& name) const {
-  for (const OptionSpec& spec : specs_) {
-    if (spec.name == name) return &spec;
+const OptionRule* ArgParser::Find(const std::string& name) const {
+  for (const OptionRule& rule : rules_) {
+    if (rule.name == name) return &rule;
   }
   return nullptr;
 }
@@ -50,19 +50,19 @@ void ArgParser::Parse(const std::vector<std::string>& args) {
       name.resize(eq);
       inlineValue = true;
     }
-    const OptionSpec* spec = Find(name);
-    if (spec == nullptr) throw UsageError("unknown option --" + name);
+    const OptionRule* rule = Find(name);
+    if (rule == nullptr) throw UsageError("unknown option --" + name);
     if (values_.count(name) != 0) throw UsageError("option " + Shown(name) + " given twice");
-    if (spec->takesValue && !inlineValue) {
+    if (rule->takesValue && !inlineValue) {
       if (i + 1 >= args.size()) throw UsageError("option " + Shown(name) + " needs a value");
       value = args[++i];
-    } else if (!spec->takesValue && inlineValue) {
+    } else if (!rule->takesValue && inlineValue) {
       throw UsageError("option " + Shown(name) + " takes no value");
     }
-    if (!spec->group.empty()) {
+    if (!rule->group.empty()) {
       for (const auto& given : values_) {
-        const OptionSpec* other = Find(given.first);
-        if (other->group == spec->group) {
+        const OptionRule* other = Find(given.first);
+        if (other->group == rule->group) {
           throw UsageError("options " + Shown(other->name) + " and " + Shown(name) +
                            " exclude each other");
         }

@@ -10,7 +10,7 @@
 
 namespace QxMap {
 
-struct OptionSpec {
+struct OptionRule {
   std::string name;   // without the leading "--"
   bool takesValue;
   std::string group;  // options of one non-empty group exclude each other
@@ -18,7 +18,7 @@ struct OptionSpec {
 
 class ArgParser {
  public:
-  explicit ArgParser(std::vector<OptionSpec> specs);
+  explicit ArgParser(std::vector<OptionRule> rules);
 
   // Parses the arguments after the subcommand's name; "--" ends the options. Throws a
   // usage error for an unknown or repeated option, a missing value, a value given to an
@@ -33,9 +33,9 @@ class ArgParser {
   const std::vector<std::string>& Positionals() const { return positionals_; }
 
  private:
-  const OptionSpec* Find(const std::string& name) const;
+  const OptionRule* Find(const std::string& name) const;
 
-  std::vector<OptionSpec> specs_;
+  std::vector<OptionRule> rules_;
   std::map<std::string, std::string> values_;
   std::vector<std::string> positionals_;
 };

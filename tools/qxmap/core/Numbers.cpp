@@ -66,27 +66,27 @@ long ParseInteger(const std::string& text, const std::string& what, long min, lo
 }
 
 tagLonLat ParseLonLat(const std::string& text, const std::string& what) {
-  std::vector<std::string> parts = SplitText(text, ',');
-  if (parts.size() != 2) {
+  std::vector<std::string> fields = SplitText(text, ',');
+  if (fields.size() != 2) {
     throw UsageError("bad position for " + what + ": '" + text + "' (want LON,LAT)");
   }
   tagLonLat ll;
-  ll.lon = ParseDouble(parts[0], what + " longitude", -180.0, 180.0);
-  ll.lat = ParseDouble(parts[1], what + " latitude", -90.0, 90.0);
+  ll.lon = ParseDouble(fields[0], what + " longitude", -180.0, 180.0);
+  ll.lat = ParseDouble(fields[1], what + " latitude", -90.0, 90.0);
   return ll;
 }
 
 void ParseRect(const std::string& text, const std::string& what, tagLonLat& min,
                tagLonLat& max) {
-  std::vector<std::string> parts = SplitText(text, ',');
-  if (parts.size() != 4) {
+  std::vector<std::string> fields = SplitText(text, ',');
+  if (fields.size() != 4) {
     throw UsageError("bad rectangle for " + what + ": '" + text +
                      "' (want LON1,LAT1,LON2,LAT2)");
   }
-  double lon1 = ParseDouble(parts[0], what + " longitude", -180.0, 180.0);
-  double lat1 = ParseDouble(parts[1], what + " latitude", -90.0, 90.0);
-  double lon2 = ParseDouble(parts[2], what + " longitude", -180.0, 180.0);
-  double lat2 = ParseDouble(parts[3], what + " latitude", -90.0, 90.0);
+  double lon1 = ParseDouble(fields[0], what + " longitude", -180.0, 180.0);
+  double lat1 = ParseDouble(fields[1], what + " latitude", -90.0, 90.0);
+  double lon2 = ParseDouble(fields[2], what + " longitude", -180.0, 180.0);
+  double lat2 = ParseDouble(fields[3], what + " latitude", -90.0, 90.0);
   min.lon = std::fmin(lon1, lon2);
   min.lat = std::fmin(lat1, lat2);
   max.lon = std::fmax(lon1, lon2);

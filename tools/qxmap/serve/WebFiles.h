@@ -1,5 +1,5 @@
 // The viewer page's static files: a fixed list of names served from the page's folder, so
-// that no part of a request ever becomes a path.
+// that nothing in a request ever becomes a path.
 #ifndef QXMAP_WEB_FILES_H
 #define QXMAP_WEB_FILES_H
 

@@ -66,13 +66,13 @@
   }
 
   function query(params) {
-    const parts = [];
+    const pairs = [];
     for (const [key, value] of Object.entries(params)) {
       if (value !== undefined && value !== null) {
-        parts.push(encodeURIComponent(key) + "=" + encodeURIComponent(String(value)));
+        pairs.push(encodeURIComponent(key) + "=" + encodeURIComponent(String(value)));
       }
     }
-    return parts.join("&");
+    return pairs.join("&");
   }
 
   const clamp = (v, lo, hi) => Math.min(hi, Math.max(lo, v));
