@@ -103,15 +103,32 @@ City* Open(int objects) {
   return c.ok ? slot.get() : nullptr;
 }
 
-#define QX_CITY_OR_SKIP(state)                                        \
-  City* city = Open(static_cast<int>(state.range(0)));                \
-  if (city == nullptr) {                                              \
-    state.SkipWithError("city map missing: see bench/host/GeocodeBench.cpp"); \
-    return;                                                           \
+// The city of the benchmark's size; null, with the benchmark skipped, when its map is missing.
+City* CityOrSkip(benchmark::State& state) {
+  City* city = Open(static_cast<int>(state.range(0)));
+  if (city == nullptr) state.SkipWithError("city map missing: see bench/host/GeocodeBench.cpp");
+  return city;
+}
+
+// A baseline: one bare SQLite query, prepared once, bound by `bind` and stepped to its end
+// on every iteration.
+template <typename Bind>
+void RunQuery(benchmark::State& state, sqlite3* db, const char* sql, Bind bind) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+  for (auto _ : state) {
+    sqlite3_reset(s);
+    bind(s);
+    int n = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) ++n;
+    benchmark::DoNotOptimize(n);
   }
+  sqlite3_finalize(s);
+}
 
 void PrefixTop20(benchmark::State& state) {
-  QX_CITY_OR_SKIP(state)
+  City* city = CityOrSkip(state);
+  if (city == nullptr) return;
   char name[kNameRoom];
   tagLonLat at{};
   _XEL_FEATURE_ID id{};
@@ -127,39 +144,25 @@ void PrefixTop20(benchmark::State& state) {
 
 // The baseline: the index's first 20 hits of the prefix, unranked.
 void SqlitePrefix20(benchmark::State& state) {
-  QX_CITY_OR_SKIP(state)
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(city->db, "SELECT rowid FROM search_fts WHERE search_fts MATCH ?1 LIMIT 20", -1, &s, nullptr);
-  std::string query = "\"" + city->prefix + "\"*";
-  for (auto _ : state) {
-    sqlite3_reset(s);
-    sqlite3_bind_text(s, 1, query.c_str(), -1, SQLITE_TRANSIENT);
-    int n = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) ++n;
-    benchmark::DoNotOptimize(n);
-  }
-  sqlite3_finalize(s);
+  City* city = CityOrSkip(state);
+  if (city == nullptr) return;
+  const std::string query = "\"" + city->prefix + "\"*";
+  RunQuery(state, city->db, "SELECT rowid FROM search_fts WHERE search_fts MATCH ?1 LIMIT 20",
+           [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 1, query.c_str(), -1, SQLITE_TRANSIENT); });
 }
 
 // The ranking SQLite offers: every hit sorted by rank.
 void SqlitePrefixRank20(benchmark::State& state) {
-  QX_CITY_OR_SKIP(state)
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(city->db, "SELECT rowid FROM search_fts WHERE search_fts MATCH ?1 ORDER BY rank LIMIT 20",
-                     -1, &s, nullptr);
-  std::string query = "\"" + city->prefix + "\"*";
-  for (auto _ : state) {
-    sqlite3_reset(s);
-    sqlite3_bind_text(s, 1, query.c_str(), -1, SQLITE_TRANSIENT);
-    int n = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) ++n;
-    benchmark::DoNotOptimize(n);
-  }
-  sqlite3_finalize(s);
+  City* city = CityOrSkip(state);
+  if (city == nullptr) return;
+  const std::string query = "\"" + city->prefix + "\"*";
+  RunQuery(state, city->db, "SELECT rowid FROM search_fts WHERE search_fts MATCH ?1 ORDER BY rank LIMIT 20",
+           [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 1, query.c_str(), -1, SQLITE_TRANSIENT); });
 }
 
 void FuzzyOneTypo(benchmark::State& state) {
-  QX_CITY_OR_SKIP(state)
+  City* city = CityOrSkip(state);
+  if (city == nullptr) return;
   char name[kNameRoom];
   tagLonLat at{};
   _XEL_FEATURE_ID id{};
@@ -174,7 +177,8 @@ void FuzzyOneTypo(benchmark::State& state) {
 }
 
 void CrossPosition(benchmark::State& state) {
-  QX_CITY_OR_SKIP(state)
+  City* city = CityOrSkip(state);
+  if (city == nullptr) return;
   tagLonLat at{};
   for (auto _ : state) {
     int r = city->geocoder.CrossPosition(city->streetA.c_str(), city->area, city->streetB.c_str(), nullptr, at,
@@ -186,23 +190,16 @@ void CrossPosition(benchmark::State& state) {
 
 // The baseline: the crossing row of two known objects.
 void SqliteCross(benchmark::State& state) {
-  QX_CITY_OR_SKIP(state)
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(city->db, "SELECT lon, lat FROM crossing WHERE object_a = ?1 AND object_b = ?2", -1, &s,
-                     nullptr);
-  for (auto _ : state) {
-    sqlite3_reset(s);
-    sqlite3_bind_int64(s, 1, city->objectA);
-    sqlite3_bind_int64(s, 2, city->objectB);
-    int n = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) ++n;
-    benchmark::DoNotOptimize(n);
-  }
-  sqlite3_finalize(s);
+  City* city = CityOrSkip(state);
+  if (city == nullptr) return;
+  RunQuery(state, city->db, "SELECT lon, lat FROM crossing WHERE object_a = ?1 AND object_b = ?2",
+           [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, city->objectA);
+             sqlite3_bind_int64(s, 2, city->objectB); });
 }
 
 void StreetNumber(benchmark::State& state) {
-  QX_CITY_OR_SKIP(state)
+  City* city = CityOrSkip(state);
+  if (city == nullptr) return;
   tagLonLat at{};
   for (auto _ : state) {
     int r = city->geocoder.StreetNumPosition(city->numberStreet.c_str(), city->numberArea, nullptr, city->number,
@@ -214,18 +211,11 @@ void StreetNumber(benchmark::State& state) {
 
 // The baseline: the address row of a known street object.
 void SqliteNumber(benchmark::State& state) {
-  QX_CITY_OR_SKIP(state)
-  sqlite3_stmt* s = nullptr;
-  sqlite3_prepare_v2(city->db, "SELECT lon, lat FROM address WHERE object = ?1 AND number = ?2", -1, &s, nullptr);
-  for (auto _ : state) {
-    sqlite3_reset(s);
-    sqlite3_bind_int64(s, 1, city->numberObject);
-    sqlite3_bind_int(s, 2, city->number);
-    int n = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) ++n;
-    benchmark::DoNotOptimize(n);
-  }
-  sqlite3_finalize(s);
+  City* city = CityOrSkip(state);
+  if (city == nullptr) return;
+  RunQuery(state, city->db, "SELECT lon, lat FROM address WHERE object = ?1 AND number = ?2",
+           [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, city->numberObject);
+             sqlite3_bind_int(s, 2, city->number); });
 }
 
 #define QX_CITY_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)

@@ -289,10 +289,7 @@ bool AreaTree::AllBounds(FixedBounds& out) {
       all = b;
       any = true;
     } else {
-      all.minLon = std::min(all.minLon, b.minLon);
-      all.minLat = std::min(all.minLat, b.minLat);
-      all.maxLon = std::max(all.maxLon, b.maxLon);
-      all.maxLat = std::max(all.maxLat, b.maxLat);
+      Include(all, b);
     }
   }
   if (any) out = all;

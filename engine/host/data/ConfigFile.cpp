@@ -4,16 +4,13 @@
 #include <fstream>
 
 namespace QxHost {
-namespace {
 
-std::string Trim(const std::string& text) {
+std::string ConfigFile::Trim(const std::string& text) {
   std::size_t begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return std::string();
   std::size_t end = text.find_last_not_of(" \t\r\n");
   return text.substr(begin, end - begin + 1);
 }
-
-}  // namespace
 
 bool ConfigFile::Load(const std::string& path, std::string& error) {
   sections_.clear();

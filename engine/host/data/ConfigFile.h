@@ -27,6 +27,9 @@ class ConfigFile {
   const Section* Find(const std::string& section) const;
   const std::vector<Section>& Sections() const { return sections_; }
 
+  // `text` without the blanks, tabs, CRs and LFs at its ends.
+  static std::string Trim(const std::string& text);
+
  private:
   std::vector<Section> sections_;
 };

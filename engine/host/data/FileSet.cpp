@@ -75,11 +75,7 @@ bool FileSet::Bounds(FixedBounds& out) const {
   if (files_.empty()) return false;
   FixedBounds all = files_.front()->Bounds();
   for (const auto& f : files_) {
-    const FixedBounds& b = f->Bounds();
-    all.minLon = std::min(all.minLon, b.minLon);
-    all.minLat = std::min(all.minLat, b.minLat);
-    all.maxLon = std::max(all.maxLon, b.maxLon);
-    all.maxLat = std::max(all.maxLat, b.maxLat);
+    Include(all, f->Bounds());
   }
   out = all;
   return true;

@@ -19,16 +19,9 @@ constexpr const char* kMapsKey = "maps";
 constexpr const char* kPathKey = "path";
 constexpr const char* kBufferKey = "buffer";
 
-std::string Trimmed(const std::string& text) {
-  std::size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return std::string();
-  std::size_t e = text.find_last_not_of(" \t\r\n");
-  return text.substr(b, e - b + 1);
-}
-
 // A directory with a separator at its end, unless it is empty.
 std::string AsDirectory(std::string dir) {
-  dir = Trimmed(dir);
+  dir = QxHost::ConfigFile::Trim(dir);
   if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
   return dir;
 }
@@ -60,7 +53,7 @@ int Configure(const char* cfgFile, XEL_FILES files, const char* dataDir) {
     std::size_t start = 0;
     while (start <= entry.second.size()) {
       std::size_t comma = entry.second.find(',', start);
-      std::string name = Trimmed(entry.second.substr(
+      std::string name = QxHost::ConfigFile::Trim(entry.second.substr(
           start, comma == std::string::npos ? std::string::npos : comma - start));
       if (!name.empty()) {
         ++named;

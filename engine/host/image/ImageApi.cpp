@@ -301,10 +301,7 @@ int XelImageRescaleAndTranslateToFit(XEL_IMAGE image, _XEL_FEATURE_ID* id, int a
         all = box;
         any = true;
       } else {
-        all.minLon = std::min(all.minLon, box.minLon);
-        all.minLat = std::min(all.minLat, box.minLat);
-        all.maxLon = std::max(all.maxLon, box.maxLon);
-        all.maxLat = std::max(all.maxLat, box.maxLat);
+        QxHost::Include(all, box);
       }
     }
     return FitBox(image, QxHost::ToDegrees(all.minLon), QxHost::ToDegrees(all.minLat),

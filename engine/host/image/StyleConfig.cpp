@@ -17,18 +17,11 @@ constexpr const char* kDefaultStyle = "day";
 // A chain of styles built one on the other stops here, so that a loop is refused.
 constexpr int kMaxBaseDepth = 8;
 
-std::string Trim(const std::string& s) {
-  const std::size_t b = s.find_first_not_of(" \t");
-  if (b == std::string::npos) return std::string();
-  const std::size_t e = s.find_last_not_of(" \t");
-  return s.substr(b, e - b + 1);
-}
-
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> fields;
   std::string field;
   std::istringstream in(s);
-  while (std::getline(in, field, sep)) fields.push_back(Trim(field));
+  while (std::getline(in, field, sep)) fields.push_back(ConfigFile::Trim(field));
   return fields;
 }
 
@@ -111,7 +104,7 @@ bool ParseCategory(const std::string& pattern, const std::string& value, Categor
     if (property.empty()) continue;
     const std::size_t space = property.find_first_of(" \t");
     const std::string word = property.substr(0, space);
-    const std::string arg = space == std::string::npos ? std::string() : Trim(property.substr(space));
+    const std::string arg = space == std::string::npos ? std::string() : ConfigFile::Trim(property.substr(space));
     double number = 0.0;
     const bool isNumber = ParseNumber(arg, number);
     if (word == "fill") {
@@ -168,7 +161,7 @@ bool ApplySection(const ConfigFile& file, const std::string& name, int depth, St
     return false;
   }
   const std::string* base = file.Get(kStylePrefix + name, "base");
-  if (base != nullptr && !ApplySection(file, Trim(*base), depth + 1, style, error)) return false;
+  if (base != nullptr && !ApplySection(file, ConfigFile::Trim(*base), depth + 1, style, error)) return false;
   for (const ConfigFile::Entry& entry : section->entries) {
     const std::string& key = entry.first;
     const std::string& value = entry.second;
@@ -215,7 +208,7 @@ bool ApplySection(const ConfigFile& file, const std::string& name, int depth, St
 }  // namespace
 
 bool StyleConfig::ParseColor(const std::string& text, Color& color) {
-  const std::string t = Trim(text);
+  const std::string t = ConfigFile::Trim(text);
   if ((t.size() != 7 && t.size() != 9) || t[0] != '#') return false;
   unsigned v[4] = {0, 0, 0, 255};
   const std::size_t bytes = (t.size() - 1) / 2;
@@ -241,13 +234,13 @@ bool StyleConfig::Load(const ConfigFile& file, const std::string& name, Style& s
   std::string chosen = name;
   if (chosen.empty()) {
     const std::string* configured = file.Get(kImageSection, "style");
-    chosen = configured != nullptr ? Trim(*configured) : std::string(kDefaultStyle);
+    chosen = configured != nullptr ? ConfigFile::Trim(*configured) : std::string(kDefaultStyle);
   }
   Style loaded;
   loaded.name = chosen;
   if (!ParseLevels(file, loaded.levels, error)) return false;
   const std::string* font = file.Get(kImageSection, "font");
-  if (font != nullptr && !Trim(*font).empty()) loaded.font = Trim(*font);
+  if (font != nullptr && !ConfigFile::Trim(*font).empty()) loaded.font = ConfigFile::Trim(*font);
   if (!ApplySection(file, chosen, 0, loaded, error)) return false;
   style = std::move(loaded);
   return true;
