@@ -1,5 +1,6 @@
 # Per-target defaults shared by every target of the project: language level, warnings as
-# errors, hidden symbols and the optional sanitizers.
+# errors, hidden symbols and the optional sanitizers (AddressSanitizer with
+# UndefinedBehaviorSanitizer, or ThreadSanitizer).
 
 # Applies the project's compile settings to one target of our own code.
 function(qx_target_defaults target)
@@ -24,6 +25,10 @@ function(qx_target_defaults target)
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(QX_SANITIZE_THREAD)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
 endfunction()
 
