@@ -43,6 +43,7 @@ GlyphCache::~GlyphCache() {
   Clear();
   if (layout_ != nullptr) g_object_unref(layout_);
   if (pango_ != nullptr) g_object_unref(pango_);
+  if (fontMap_ != nullptr) g_object_unref(fontMap_);
   if (context_ != nullptr) cairo_destroy(context_);
   if (scratch_ != nullptr) cairo_surface_destroy(scratch_);
 }
@@ -67,8 +68,14 @@ bool GlyphCache::Prepare() {
   scratch_ = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, nullptr);
   context_ = cairo_create(scratch_);
   if (cairo_status(context_) != CAIRO_STATUS_SUCCESS) return false;
-  pango_ = pango_cairo_create_context(context_);
+  // A font map of the cache's own, not the calling thread's default one: an image may be
+  // drawn on another thread later while its first thread goes on drawing others, and a
+  // font map must not be used by two threads at once.
+  if (fontMap_ == nullptr) fontMap_ = pango_cairo_font_map_new();
+  if (fontMap_ == nullptr) return false;
+  pango_ = pango_font_map_create_context(fontMap_);
   if (pango_ == nullptr) return false;
+  pango_cairo_update_context(context_, pango_);
   // Outlines are drawn turned and moved: lay them out without hinting to the pixel grid.
   cairo_font_options_t* options = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);

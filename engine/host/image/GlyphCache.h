@@ -57,6 +57,7 @@ class GlyphCache {
 
   cairo_surface_t* scratch_ = nullptr;
   cairo_t* context_ = nullptr;
+  PangoFontMap* fontMap_ = nullptr;  // owned by this cache, used by one thread at a time
   PangoContext* pango_ = nullptr;
   PangoLayout* layout_ = nullptr;
   std::unordered_map<std::string, TextShape> shapes_;

@@ -308,6 +308,38 @@ TEST_F(HostTwoCenters, TwoThreadsGetTheAnswersOfOneThreadAlone) {
   }
 }
 
+TEST_F(HostTwoCenters, AnImageHandedToAnotherThreadDrawsBesideItsFirstThread) {
+  // An image first drawn on one thread, then handed to another, keeps drawing there while
+  // the first thread draws a new image of its own: the two must share no text layout
+  // state, though both were first drawn on the same thread.
+  const std::vector<std::string> queryAlone = Rounds(Query(), 1);
+  const std::vector<std::string> serviceAlone = Rounds(Service(), 1);
+  ASSERT_EQ(queryAlone.size(), 1u);
+  ASSERT_EQ(serviceAlone.size(), 1u);
+  std::vector<std::string> query, service;
+  ThreadImage moved(Service());
+  ASSERT_NE(moved.Get(), nullptr);
+  std::promise<void> drawnOnce;
+  std::shared_future<void> handed = drawnOnce.get_future().share();
+  std::thread first([&] {
+    Round(Service(), moved.Get());
+    drawnOnce.set_value();
+    query = Rounds(Query(), kRounds);
+  });
+  std::thread second([&] {
+    handed.wait();
+    for (int i = 0; i < kRounds; ++i) service.push_back(Round(Service(), moved.Get()));
+  });
+  first.join();
+  second.join();
+  ASSERT_EQ(query.size(), static_cast<std::size_t>(kRounds));
+  ASSERT_EQ(service.size(), static_cast<std::size_t>(kRounds));
+  for (int i = 0; i < kRounds; ++i) {
+    EXPECT_EQ(query[i], queryAlone[0]) << "new image on the first thread, round " << i;
+    EXPECT_EQ(service[i], serviceAlone[0]) << "handed-over image, round " << i;
+  }
+}
+
 TEST_F(HostTwoCenters, OpeningAndClosingAFileBesideAWorkingCenter) {
   // One thread opens and closes a further map file in its center and queries it in both
   // states, while the other works on the other center.
