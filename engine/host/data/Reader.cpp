@@ -71,20 +71,6 @@ std::string SwapDirectionName(const std::string& name) {
   return out;
 }
 
-// An attribute as it reads against the direction of the points.
-void TurnAttribute(Attribute& a) {
-  if (a.first.size() >= 4) {
-    if (a.first[3] == '>') a.first[3] = '<';
-    else if (a.first[3] == '<') a.first[3] = '>';
-  }
-  if (a.name == "oneway") {
-    if (a.value == "yes" || a.value == "true" || a.value == "1") a.value = "-1";
-    else if (a.value == "-1" || a.value == "reverse") a.value = "yes";
-  }
-  a.name = SwapDirectionName(a.name);
-  if (a.name.size() > kAttrNameMax) a.name.resize(kAttrNameMax);
-}
-
 void ReadRow(const Statement& q, int file, FeatureRow& row) {
   row.ref.file = file;
   row.ref.feature = q.Int(kColId);
@@ -155,6 +141,25 @@ double GeometryDistance(const Geometry& g, int kind, const Local& local) {
 }
 
 }  // namespace
+
+void Reader::TurnAttribute(Attribute& a) {
+  if (a.first.size() >= 4) {
+    if (a.first[3] == '>') a.first[3] = '<';
+    else if (a.first[3] == '<') a.first[3] = '>';
+  }
+  if (a.name == "oneway") {
+    if (a.value == "yes" || a.value == "true" || a.value == "1") a.value = "-1";
+    else if (a.value == "-1" || a.value == "reverse") a.value = "yes";
+  }
+  a.name = SwapDirectionName(a.name);
+  if (a.name.size() > kAttrNameMax) {
+    // "backward" is longer than "forward": a name at its limit is cut, before the UTF-8
+    // character that would not fit whole.
+    std::size_t n = kAttrNameMax;
+    while (n > 0 && (static_cast<unsigned char>(a.name[n]) & 0xC0) == 0x80) --n;
+    a.name.resize(n);
+  }
+}
 
 struct Reader::FileCursor {
   int number = 0;

@@ -66,6 +66,10 @@ class Reader {
   bool AttributeAt(const FeatureRef& ref, int index, Attribute& out);
   // The next attribute of the feature last delivered by Next; false after the last.
   bool NextAttribute(Attribute& out);
+  // An attribute as it reads against the direction of the points (a reversed identifier):
+  // the direction mark of its first text flipped, ":forward" and ":backward" in its name
+  // swapped, a one-way value turned.
+  static void TurnAttribute(Attribute& a);
 
   // The points of one feature (reversed for a reversed identifier); false when the
   // identifier names no feature of an open file.

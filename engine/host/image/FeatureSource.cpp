@@ -2,6 +2,8 @@
 // bounds in the file's fixed point.
 #include "FeatureSource.h"
 
+#include <algorithm>
+
 #include "MapFile.h"
 #include "Statement.h"
 
@@ -19,6 +21,13 @@ constexpr const char* kFeatureBox =
 constexpr const char* kCategories = "SELECT code, name FROM category";
 // Category codes beyond this are not kept in the lookup table (a damaged file).
 constexpr std::int64_t kMaxCategoryCode = 65535;
+// Feature priorities are 0 to 127; a damaged file's are held to that range, so that the
+// ranks the drawing computes from them cannot overflow.
+constexpr std::int64_t kMaxPriority = 127;
+
+int StoredInt(std::int64_t v, std::int64_t least, std::int64_t most) {
+  return static_cast<int>(std::max(least, std::min(most, v)));
+}
 
 }  // namespace
 
@@ -84,10 +93,11 @@ void FeatureSource::Query(FileSet& files, const FixedBounds& rect, int minPriori
     while (q.Step()) {
       f.id = q.Int(0);
       f.kind = static_cast<int>(q.Int(1));
-      f.category = static_cast<int>(q.Int(2));
-      f.priority = static_cast<int>(q.Int(3));
+      // A category beyond the lookup table is one that no style draws.
+      f.category = StoredInt(q.Int(2), -1, kMaxCategoryCode + 1);
+      f.priority = StoredInt(q.Int(3), 0, kMaxPriority);
       f.flags = static_cast<int>(q.Int(4));
-      f.layer = static_cast<int>(q.Int(5));
+      f.layer = StoredInt(q.Int(5), -1000, 1000);
       f.box.minLon = static_cast<std::int32_t>(q.Int(9));
       f.box.maxLon = static_cast<std::int32_t>(q.Int(10));
       f.box.minLat = static_cast<std::int32_t>(q.Int(11));

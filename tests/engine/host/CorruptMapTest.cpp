@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -16,7 +17,12 @@
 #include <vector>
 
 #include "MapData/CDORVCenter.h"
+#include "MapData/XEL_Config.h"
+#include "MapData/XEL_Files.h"
 #include "MapData/XEL_Geocode.h"
+#include "MapData/XEL_Image.h"
+#include "MapData/XEL_Read.h"
+#include "XelImageHost.h"
 
 namespace {
 
@@ -251,6 +257,82 @@ TEST_F(HostCorruptMap, HostileValuesInASoundFileStayInRange) {
   while (listed < 1000 && XelGeoNextListObject(geo, name, 256, sw, id) == 1) ++listed;
   EXPECT_LT(listed, 1000);
   XelGeoDestroy(geo);
+}
+
+// Features of a damaged file with priorities beyond 0 to 127 draw and are labelled as the
+// highest priority does: the labels' order comes out as for a sound file.
+TEST_F(HostCorruptMap, PrioritiesBeyondTheirRangeDrawAsTheHighest) {
+  auto labelsWith = [this](const char* file, const char* priority) {
+    fs::path path = dir_ / file;
+    WriteAll(path, good_);
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string edit = std::string("UPDATE feature SET priority = ") + priority +
+                             " WHERE id % 2 = 0 AND name <> ''; "
+                             "UPDATE feature SET priority = 126 WHERE id % 2 = 1 AND name <> '';";
+    EXPECT_EQ(sqlite3_exec(db, edit.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    XEL_FILES files = XelFilesCreate();
+    EXPECT_GT(XelFilesOpen(files, path.c_str(), 1), 0);
+    XEL_READER reader = XelReaderCreate(files);
+    XEL_IMAGE image = XelImageCreate(reader, 32, 0);
+    const std::string cfg = std::string(std::getenv("QX_SOURCE_DIR")) + "/data/sample/map.cfg";
+    EXPECT_EQ(XelCfgConfigImageHandle(cfg.c_str(), image, "day"), 1);
+    EXPECT_EQ(XelImageSetSize(image, 400, 300), 1);
+    EXPECT_EQ(XelImageSetCenter(image, -122.3005, 37.8080), 1);
+    XelImageSetScale(image, 2.0);
+    XelImageDrawMap(image, 0);
+    std::vector<RECT> boxes(512);
+    const int n = XelHostImageLabelBoxes(image, boxes.data(), nullptr, static_cast<int>(boxes.size()));
+    boxes.resize(static_cast<std::size_t>(std::max(0, std::min(n, 512))));
+    XelImageDestroy(image);
+    XelReaderDestroy(reader);
+    XelFilesDestroy(files);
+    std::vector<long> out;
+    for (const RECT& b : boxes) out.insert(out.end(), {b.left, b.top, b.right, b.bottom});
+    return out;
+  };
+  const std::vector<long> sound = labelsWith("sound.qxm", "127");
+  ASSERT_GT(sound.size(), 4u * 3);
+  EXPECT_EQ(labelsWith("highest.qxm", "2147483647"), sound);
+  EXPECT_EQ(labelsWith("beyond.qxm", "1099511627776"), sound);
+}
+
+// An attribute name at its limit of 20 bytes that a reversed identifier turns from
+// "forward" to "backward" is cut before the character that no longer fits whole.
+TEST_F(HostCorruptMap, TurnedAttributeNameIsCutAtACharacter) {
+  fs::path path = dir_ / "turned.qxm";
+  WriteAll(path, good_);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "INSERT INTO attribute(feature, seq, first, name, value) "
+                               "SELECT id, 1000, 'ts.>', ?1, 'x' FROM feature WHERE kind = 2 "
+                               "ORDER BY id LIMIT 1 RETURNING feature",
+                               -1, &stmt, nullptr),
+            SQLITE_OK);
+  const std::string name = "forward:\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";  // 20 bytes
+  ASSERT_EQ(name.size(), 20u);
+  sqlite3_bind_text(stmt, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  const auto feature = static_cast<std::uint32_t>(sqlite3_column_int64(stmt, 0));
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+
+  XEL_FILES files = XelFilesCreate();
+  const int file = XelFilesOpen(files, path.c_str(), 1);
+  ASSERT_GT(file, 0);
+  XEL_READER reader = XelReaderCreate(files);
+  _XEL_FEATURE_ID id{{static_cast<std::uint32_t>(file), feature, 0, 0}};
+  XelReaderReverseFeature(reader, id);
+  char first[6], turned[21], value[301];
+  ASSERT_EQ(XelFeatureOneAttr(reader, id, 1000, first, turned, value), 1);
+  EXPECT_STREQ(first, "ts.<");
+  EXPECT_STREQ(turned, "backward:\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+  XelReaderDestroy(reader);
+  XelFilesDestroy(files);
 }
 
 }  // namespace
