@@ -31,6 +31,7 @@
 #include "MapWriter.h"
 #include "Mapping.h"
 #include "SearchPass.h"
+#include "Utf8Text.h"
 
 namespace QxHost {
 namespace {
@@ -39,7 +40,7 @@ using Index = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmiu
 using LocationHandler = osmium::handler::NodeLocationsForWays<Index, Index>;
 using Clock = std::chrono::steady_clock;
 
-void Report(const std::string& line) { std::fprintf(stderr, "mapc: %s\n", line.c_str()); }
+void Report(std::FILE* out, const std::string& line) { std::fprintf(out, "mapc: %s\n", line.c_str()); }
 
 // One line of a message: the reasons libraries give may hold line breaks.
 std::string OneLine(std::string text) {
@@ -49,8 +50,8 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-int Fail(const std::string& subject, const std::string& reason) {
-  std::fprintf(stderr, "mapc: %s: %s\n", subject.c_str(), OneLine(reason).c_str());
+int Fail(std::FILE* out, const std::string& subject, const std::string& reason) {
+  std::fprintf(out, "mapc: %s: %s\n", subject.c_str(), OneLine(reason).c_str());
   return 1;
 }
 
@@ -112,13 +113,13 @@ bool SameObject(const osmium::OSMObject* a, const osmium::OSMObject* b) {
   return a->type() == b->type() && a->id() == b->id();
 }
 
-int ReadInputs(const std::vector<std::string>& inputs, Data& data) {
+int ReadInputs(std::FILE* out, const std::vector<std::string>& inputs, Data& data) {
   for (const std::string& input : inputs) {
     Clock::time_point start = Clock::now();
     struct stat info;
-    if (stat(input.c_str(), &info) != 0) return Fail(input, "no such file");
-    if (!S_ISREG(info.st_mode)) return Fail(input, "not a file");
-    if (access(input.c_str(), R_OK) != 0) return Fail(input, "not readable");
+    if (stat(input.c_str(), &info) != 0) return Fail(out, input, "no such file");
+    if (!S_ISREG(info.st_mode)) return Fail(out, input, "not a file");
+    if (access(input.c_str(), R_OK) != 0) return Fail(out, input, "not readable");
     std::size_t before = data.objects.size();
     try {
       osmium::io::File file(input);
@@ -131,7 +132,7 @@ int ReadInputs(const std::vector<std::string>& inputs, Data& data) {
       }
       reader.close();
     } catch (const std::exception& e) {
-      return Fail(input, e.what());
+      return Fail(out, input, e.what());
     }
     std::size_t nodes = 0, ways = 0, relations = 0;
     for (std::size_t i = before; i < data.objects.size(); ++i) {
@@ -147,14 +148,14 @@ int ReadInputs(const std::vector<std::string>& inputs, Data& data) {
     char line[256];
     std::snprintf(line, sizeof line, "read %s: %zu nodes, %zu ways, %zu relations (%.2f s)",
                   BaseName(input).c_str(), nodes, ways, relations, Seconds(start));
-    Report(line);
+    Report(out, line);
   }
   // Files that list ways before nodes, several inputs, or ids out of order: sort, and
   // keep one copy of an object that two extracts share.
   osmium::object_order_type_id_version_without_timestamp order;
   if (!std::is_sorted(data.objects.begin(), data.objects.end(), order)) {
     std::stable_sort(data.objects.begin(), data.objects.end(), order);
-    Report("sorted the input objects");
+    Report(out, "sorted the input objects");
   }
   auto last = std::unique(data.objects.begin(), data.objects.end(), SameObject);
   data.objects.erase(last, data.objects.end());
@@ -180,31 +181,32 @@ class TempFile {
 }  // namespace
 
 int Compiler::Run(const Options& options) {
+  std::FILE* out = options.messages != nullptr ? options.messages : stderr;
   Clock::time_point start = Clock::now();
   Mapping mapping;
   std::string error;
   std::string mappingName = "default";
   if (options.mappingPath.empty()) {
-    if (!mapping.Parse(Mapping::kDefaultText, error)) return Fail("default mapping", error);
+    if (!mapping.Parse(Mapping::kDefaultText, error)) return Fail(out, "default mapping", error);
   } else {
     std::string text;
-    if (!ReadText(options.mappingPath, text)) return Fail(options.mappingPath, "cannot read");
-    if (!mapping.Parse(text, error)) return Fail(options.mappingPath, error);
-    mappingName = BaseName(options.mappingPath);
+    if (!ReadText(options.mappingPath, text)) return Fail(out, options.mappingPath, "cannot read");
+    if (!mapping.Parse(text, error)) return Fail(out, options.mappingPath, error);
+    mappingName = Utf8Text::Mend(BaseName(options.mappingPath));
   }
 
   Data data;
-  if (int status = ReadInputs(options.inputs, data)) return status;
+  if (int status = ReadInputs(out, options.inputs, data)) return status;
 
   TempFile temp(options.output + ".tmp-" + std::to_string(static_cast<long>(getpid())));
   MapWriter writer;
-  if (!writer.Create(temp.Path(), error)) return Fail(options.output, error);
+  if (!writer.Create(temp.Path(), error)) return Fail(out, options.output, error);
 
   AreaTree areaTree;
   FeatureCollector collector(mapping, writer, areaTree);
   std::string inputsText;
   for (const std::string& input : options.inputs) {
-    inputsText += (inputsText.empty() ? "" : ",") + BaseName(input);
+    inputsText += (inputsText.empty() ? "" : ",") + Utf8Text::Mend(BaseName(input));
   }
   try {
     Clock::time_point passStart = Clock::now();
@@ -233,7 +235,7 @@ int Compiler::Run(const Options& options) {
       if (!collector.Ok()) break;
     }
     areaHandler.flush();
-    if (!collector.Ok()) return Fail(options.output, writer.Error());
+    if (!collector.Ok()) return Fail(out, options.output, writer.Error());
     // Relations that lack member ways (cut off by an extract) make no area.
     long long incomplete = 0;
     manager.for_each_incomplete_relation([&incomplete](const osmium::relations::RelationHandle&) {
@@ -249,9 +251,9 @@ int Compiler::Run(const Options& options) {
                   static_cast<long long>(collector.waysMissingNodes),
                   static_cast<long long>(collector.missingNodes), incomplete,
                   static_cast<long long>(collector.dropped), Seconds(passStart));
-    Report(line);
+    Report(out, line);
   } catch (const std::exception& e) {
-    return Fail(inputsText, e.what());
+    return Fail(out, inputsText, e.what());
   }
   // The input objects are no longer needed: free them before the indexes are built.
   data = Data();
@@ -259,7 +261,7 @@ int Compiler::Run(const Options& options) {
   Clock::time_point finishStart = Clock::now();
   Box bounds = writer.Bounds();
   bool haveBounds = writer.HasBounds();
-  std::string name = DataSetName(options.inputs.front());
+  std::string name = Utf8Text::Mend(DataSetName(options.inputs.front()));
   // The root covers every feature and every area.
   for (const AdminArea& area : areaTree.Areas()) {
     if (!haveBounds) {
@@ -276,32 +278,32 @@ int Compiler::Run(const Options& options) {
   std::map<std::string, std::string> facts = {
       {"name", name}, {"source", inputsText}, {"created", NowUtc()}, {"mapping", mappingName}};
   if (!writer.Finish(mapping.Categories(), areaTree, facts)) {
-    return Fail(options.output, writer.Error());
+    return Fail(out, options.output, writer.Error());
   }
   char line[256];
   std::snprintf(line, sizeof line, "tables: %lld features, %lld attributes, %zu areas (%.2f s)",
                 static_cast<long long>(writer.FeatureCount()),
                 static_cast<long long>(writer.AttributeCount()), areaTree.Areas().size(),
                 Seconds(finishStart));
-  Report(line);
+  Report(out, line);
 
   Clock::time_point searchStart = Clock::now();
-  if (!BuildSearchTables(writer.Db(), error)) return Fail(options.output, error);
+  if (!BuildSearchTables(writer.Db(), error)) return Fail(out, options.output, error);
   std::snprintf(line, sizeof line, "search tables (%.2f s)", Seconds(searchStart));
-  Report(line);
+  Report(out, line);
   if (!MapSchema::MarkComplete(writer.Db(), error) || !writer.Db().Exec("COMMIT", error)) {
-    return Fail(options.output, error);
+    return Fail(out, options.output, error);
   }
   writer.Close();
   if (std::rename(temp.Path().c_str(), options.output.c_str()) != 0) {
-    return Fail(options.output, "cannot rename the finished file into place");
+    return Fail(out, options.output, "cannot rename the finished file into place");
   }
   temp.Keep();
   struct stat info;
   long long size = stat(options.output.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
   std::snprintf(line, sizeof line, "wrote %s: %lld bytes (%.2f s in all)",
                 options.output.c_str(), size, Seconds(start));
-  Report(line);
+  Report(out, line);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #ifndef QX_MAPC_COMPILER_H
 #define QX_MAPC_COMPILER_H
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,12 @@ class Compiler {
     std::string mappingPath;  // empty: the default mapping
     std::string output;
     std::vector<std::string> inputs;
+    std::FILE* messages = nullptr;  // progress and the failure; null: standard error
   };
 
-  // Compiles; 0 on success, 1 on a failed job with a one-line message on standard error.
-  // Progress goes to standard error; no output or temporary file is left on failure.
+  // Compiles; 0 on success, 1 on a failed job with a one-line message as the last line
+  // of the messages. Progress goes there too; no output or temporary file is left on
+  // failure, and a file of the output's name stays as it was.
   static int Run(const Options& options);
 };
 

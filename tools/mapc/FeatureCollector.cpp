@@ -8,6 +8,7 @@
 
 #include "Geodesy.h"
 #include "MapFormat.h"
+#include "Utf8Text.h"
 
 namespace QxHost {
 namespace {
@@ -56,7 +57,16 @@ FeatureCollector::FeatureCollector(Mapping& mapping, MapWriter& writer, AreaTree
 
 void FeatureCollector::ReadTags(const osmium::TagList& tags) {
   tags_.clear();
-  for (const osmium::Tag& tag : tags) tags_.emplace_back(tag.key(), tag.value());
+  mended_.clear();
+  // Binary formats carry any bytes: a key or value that is not UTF-8 is mended, so that
+  // every text of the map file is.
+  auto text = [this](const char* value) {
+    std::size_t size = std::strlen(value);
+    if (Utf8Text::IsValid(value, size)) return value;
+    mended_.push_back(Utf8Text::Mend(value, size));
+    return mended_.back().c_str();
+  };
+  for (const osmium::Tag& tag : tags) tags_.emplace_back(text(tag.key()), text(tag.value()));
 }
 
 const char* FeatureCollector::Tag(const char* key) const {

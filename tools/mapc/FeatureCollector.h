@@ -5,6 +5,7 @@
 #define QX_MAPC_FEATURE_COLLECTOR_H
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include <osmium/handler.hpp>
@@ -60,6 +61,7 @@ class FeatureCollector : public osmium::handler::Handler {
   const Category* otherArea_;
   const Category* addrPoint_;
   TagList tags_;
+  std::deque<std::string> mended_;  // the mended texts that tags_ points to
   Geometry geometry_;
   bool ok_ = true;
 };

@@ -1,10 +1,17 @@
 // mapc as a program: bad inputs and bad usage fail with one line and the right status
-// and leave no file behind; compiled files carry the format's identity and the data.
+// and leave no file behind, hostile but readable inputs make sound map files, failed
+// writes leave the previous output as it was; compiled files carry the format's
+// identity and the data.
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +23,7 @@
 
 #include "Database.h"
 #include "GeometryCodec.h"
+#include "MapFileCheck.h"
 #include "MapFormat.h"
 #include "Statement.h"
 #include "TempFolder.h"
@@ -60,6 +68,49 @@ Result RunMapc(const TempFolder& folder, const std::vector<std::string>& args) {
   return RunProgramIn(QX_MAPC, folder, args);
 }
 
+// How a child runs: `fileSize` bytes or more, when not 0, is the largest file it may
+// write (writes beyond fail with EFBIG, as on a full disk); `unprivileged` drops root's
+// rights, which would let it write into a read-only folder.
+struct Limits {
+  rlim_t fileSize = 0;
+  bool unprivileged = false;
+};
+
+Result RunLimited(const std::string& program, const TempFolder& folder,
+                  const std::vector<std::string>& args, const Limits& limits) {
+  std::string errorsPath = folder.Path("stderr.txt");
+  std::vector<std::string> words{program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+  Result result;
+  pid_t child = fork();
+  if (child == 0) {
+    int fd = open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+    if (limits.fileSize != 0) {
+      struct rlimit limit = {limits.fileSize, limits.fileSize};
+      if (signal(SIGXFSZ, SIG_IGN) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
+    if (limits.unprivileged && geteuid() == 0) {
+      const uid_t nobody = 65534;
+      if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
+    }
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  }
+  std::ifstream in(errorsPath, std::ios::binary);
+  result.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  in.close();
+  std::filesystem::remove(errorsPath);
+  return result;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -90,8 +141,11 @@ TEST(MapcTest, BadInputFailsWithOneLineNamingItAndLeavesNoFile) {
   TempFolder folder;
   std::string bz2 = ReadFile(std::string(QX_OSM_DATA) + "/West-Oakland.osm.bz2");
   std::string xml = ReadFile(std::string(QX_OSM_DATA) + "/boundaries.osm");
+  std::string pbf = ReadFile(std::string(QX_MAPC_DATA) + "/bad-utf8.osm.pbf");
   ASSERT_GT(bz2.size(), 4000u);
   ASSERT_GT(xml.size(), 4000u);
+  ASSERT_GT(pbf.size(), 200u);
+  auto fixture = [](const char* name) { return ReadFile(std::string(QX_MAPC_DATA) + "/" + name); };
   struct Case {
     const char* name;
     std::string bytes;  // not written when empty and the name says "missing"
@@ -101,7 +155,18 @@ TEST(MapcTest, BadInputFailsWithOneLineNamingItAndLeavesNoFile) {
       {"empty.osm", ""},
       {"html.osm", "<html><body/></html>\n"},
       {"truncated.osm.bz2", bz2.substr(0, bz2.size() / 2)},
+      {"bz2-header.osm.bz2", bz2.substr(0, 10)},
+      {"truncated.osm.pbf", pbf.substr(0, pbf.size() / 2)},
+      {"pbf-header.osm.pbf", pbf.substr(0, 10)},
+      {"last-byte-cut.osm.pbf", pbf.substr(0, pbf.size() - 1)},
       {"malformed.osm", xml.substr(0, 3000)},
+      {"malformed-tags.osm", fixture("malformed-tags.osm")},
+      // The XML reader takes UTF-8 only: other bytes are not well-formed.
+      {"latin1-as-utf8.osm", fixture("latin1-as-utf8.osm")},
+      // The reader's limit: a text of more than 1024 bytes.
+      {"too-long-name.osm", fixture("too-long-name.osm")},
+      // Entities are refused, so none grows or reads a file.
+      {"entities.osm", fixture("entities.osm")},
       {"unknown.format", "<osm version=\"0.6\"/>"},
   };
   std::vector<std::string> inputs;
@@ -117,6 +182,118 @@ TEST(MapcTest, BadInputFailsWithOneLineNamingItAndLeavesNoFile) {
     EXPECT_NE(result.errors.find(c.name), std::string::npos) << result.errors;
     EXPECT_EQ(Leftovers(folder, inputs), std::vector<std::string>{});
   }
+}
+
+TEST(MapcTest, HostileButReadableInputMakesASoundMapFile) {
+  // Each file compiles, the result keeps every rule of the format and opens with the
+  // engine (MapFileCheck), and the query shows what became of the faulty objects.
+  struct Case {
+    const char* file;
+    const char* sql;
+    long long expected;
+  } cases[] = {
+      // A street of no known node and one of a single node make nothing; a building
+      // that lost nodes is closed over the rest; a multipolygon of missing ways is left.
+      {"missing-nodes.osm", "SELECT count(*) FROM feature", 2},
+      {"missing-nodes.osm", "SELECT count(*) FROM feature WHERE osm_type = 2 AND osm_id = 4 "
+                            "AND kind = 3", 1},
+      // Open, self-crossing and hole-outside multipolygons make no area; a member listed
+      // twice and two outer rings that share an edge do; a bow-tie building is kept.
+      {"multipolygons.osm", "SELECT count(*) FROM feature WHERE name IN ('Offener Wald', "
+                            "'Schleifensee', 'Fernloch')", 0},
+      {"multipolygons.osm", "SELECT count(*) FROM feature WHERE kind = 3 AND name IN "
+                            "('Klarsee', 'Doppelsee', 'Kreuzwiese', 'Schleife')", 4},
+      // Relations that hold themselves or each other are read for their ways only;
+      // boundaries without ways make no area.
+      {"relation-loops.osm", "SELECT count(*) FROM feature WHERE osm_type = 3 AND name IN "
+                             "('Selbstsee', 'Henne')", 2},
+      {"relation-loops.osm", "SELECT group_concat(name) = 'relation-loops,Henne' FROM "
+                             "(SELECT name FROM area ORDER BY code)", 1},
+      // Texts at the reader's limit are kept whole (the engine cuts them to its
+      // buffers); a key beyond 20 bytes is dropped.
+      {"long-names.osm", "SELECT length(CAST(name AS BLOB)) || ',' || length(CAST(ref AS BLOB)) "
+                         "= '1024,1024' FROM feature WHERE kind = 2", 1},
+      {"long-names.osm", "SELECT count(*) FROM area WHERE length(CAST(name AS BLOB)) = 1024", 1},
+      {"long-names.osm", "SELECT count(*) FROM attribute WHERE value = 'x'", 0},
+      // Binary and line formats carry any bytes: what is not UTF-8 becomes U+FFFD.
+      {"bad-utf8.opl", "SELECT count(*) FROM feature WHERE name = 'Caf\xEF\xBF\xBD M\xEF\xBF\xBDller'", 1},
+      {"bad-utf8.osm.pbf", "SELECT count(*) FROM feature WHERE name = 'Caf\xEF\xBF\xBD M\xEF\xBF\xBDller'", 1},
+      {"bad-utf8.osm.pbf", "SELECT count(*) FROM attribute WHERE value = "
+                           "'\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD' AND name IN ('note', 'cuisine')", 2},
+      {"bad-utf8.osm.pbf", "SELECT count(*) FROM area WHERE name = 'Gro\xEF\xBF\xBD" "dorf'", 1},
+      // Nodes off the globe are left out, with what needs them.
+      {"out-of-range.osm", "SELECT group_concat(name) FROM feature WHERE name = 'Nordpolcafe'", 0},
+      {"out-of-range.osm", "SELECT count(*) FROM feature", 2},
+      // Data without features makes an empty map: its root alone.
+      {"no-features.osm", "SELECT count(*) FROM feature", 0},
+      {"no-features.osm", "SELECT count(*) FROM area", 1},
+      {"unsorted-negative.osm", "SELECT count(*) FROM feature", 2},
+      {"long-tags.osm", "SELECT count(*) FROM feature", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.sql);
+    TempFolder folder;
+    std::string out = folder.Path("out.qxm");
+    Result result = RunMapc(folder, {"-o", out, std::string(QX_MAPC_DATA) + "/" + c.file});
+    ASSERT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(MapFileCheck::Problem(out), "");
+    QxHost::Database db;
+    std::string error;
+    ASSERT_TRUE(db.OpenReadOnly(out, error)) << error;
+    EXPECT_EQ(Count(db, c.sql), c.expected);
+    db.Close();
+    EXPECT_EQ(Leftovers(folder, {}), std::vector<std::string>{"out.qxm"});
+  }
+}
+
+TEST(MapcTest, FailedWritesLeaveNoFileAndThePreviousOutputAsItWas) {
+  TempFolder folder;
+  std::string input = folder.Write("West-Oakland.osm.bz2",
+                                   ReadFile(std::string(QX_OSM_DATA) + "/West-Oakland.osm.bz2"));
+  // The unprivileged child must reach the program, the input and the folders.
+  std::string program = folder.Path("mapc");
+  std::filesystem::copy_file(QX_MAPC, program);
+  chmod(folder.Path("").c_str(), 0755);
+  chmod(input.c_str(), 0644);
+  std::filesystem::create_directory(folder.Path("ro"));
+  std::filesystem::create_directory(folder.Path("out.qxm.d"));
+  const std::string previous = "the map of an earlier run";
+  folder.Write("out.qxm", previous);
+  folder.Write("ro/out.qxm", previous);
+  chmod(folder.Path("ro").c_str(), 0555);
+  struct Case {
+    const char* what;
+    std::string out;
+    Limits limits;
+  } cases[] = {
+      // The disk fills while the tables are made, and while they are committed.
+      {"full at the start", folder.Path("out.qxm"), {16 * 1024, false}},
+      {"full at the end", folder.Path("out.qxm"), {140 * 1024, false}},
+      {"read-only folder", folder.Path("ro/out.qxm"), {0, true}},
+      {"output is a folder", folder.Path("out.qxm.d"), {0, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Result result = RunLimited(program, folder, {"-o", c.out, input}, c.limits);
+    EXPECT_EQ(result.status, 1) << result.errors;
+    // Progress lines may come first; the failure is the last line and names the output.
+    ASSERT_FALSE(result.errors.empty());
+    EXPECT_EQ(result.errors.back(), '\n');
+    std::size_t last = result.errors.rfind('\n', result.errors.size() - 2);
+    std::string line = result.errors.substr(last == std::string::npos ? 0 : last + 1);
+    EXPECT_EQ(line.rfind("mapc: " + c.out + ": ", 0), 0u) << result.errors;
+    if (!std::filesystem::is_directory(c.out)) {
+      EXPECT_EQ(ReadFile(c.out), previous);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path(""))) {
+      names.push_back(entry.path().lexically_relative(folder.Path("")).string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"West-Oakland.osm.bz2", "mapc", "out.qxm",
+                                               "out.qxm.d", "ro", "ro/out.qxm"}));
+  }
+  chmod(folder.Path("ro").c_str(), 0755);
 }
 
 TEST(MapcTest, BadUsageFailsWithStatusTwo) {

@@ -1,0 +1,24 @@
+// Texts of the input made fit for a map file, whose texts are all UTF-8: bytes that do
+// not form a UTF-8 character are replaced.
+#ifndef QX_MAPC_UTF8_TEXT_H
+#define QX_MAPC_UTF8_TEXT_H
+
+#include <cstddef>
+#include <string>
+
+namespace QxHost {
+
+class Utf8Text {
+ public:
+  // True when the `size` bytes at `text` are well-formed UTF-8 (no overlong forms, no
+  // surrogates, nothing above U+10FFFF).
+  static bool IsValid(const char* text, std::size_t size);
+  // The text with every byte that is not part of a well-formed character replaced by
+  // U+FFFD.
+  static std::string Mend(const char* text, std::size_t size);
+  static std::string Mend(const std::string& text) { return Mend(text.data(), text.size()); }
+};
+
+}  // namespace QxHost
+
+#endif  // QX_MAPC_UTF8_TEXT_H
