@@ -440,11 +440,19 @@ int Reader::Nearest(double lon, double lat, double metres, int count,
   FixedBounds box{clampFixed(lon - dLon, 180), clampFixed(lat - dLat, 90),
                   clampFixed(lon + dLon, 180), clampFixed(lat + dLat, 90)};
 
+  // Only the `count` closest are kept, whatever the distance asks for: a max-heap by
+  // distance, then by the order found, so that ties come out in file and query order.
   struct Hit {
     double distance;
+    std::uint64_t order;
     FeatureRef ref;
   };
+  auto closer = [](const Hit& a, const Hit& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.order < b.order;
+  };
+  const std::size_t keep = static_cast<std::size_t>(count);
   std::vector<Hit> hits;
+  std::uint64_t found = 0;
   for (const auto& file : files_.Files()) {
     FileCursor* c = CursorFor(*file);
     if (c == nullptr) continue;
@@ -464,15 +472,22 @@ int Reader::Nearest(double lon, double lat, double metres, int count,
       if (!CategoryAllowed(*c, static_cast<int>(query.Int(kColCategory)))) continue;
       if (!GeometryCodec::Decode(query.Blob(kColGeometry), query.BlobSize(kColGeometry), g)) continue;
       double d = GeometryDistance(g, kind, local);
-      if (d <= metres) hits.push_back({d, FeatureRef{c->number, query.Int(kColId), false}});
+      if (!(d <= metres)) continue;
+      const Hit hit{d, found++, FeatureRef{c->number, query.Int(kColId), false}};
+      if (hits.size() < keep) {
+        hits.push_back(hit);
+        std::push_heap(hits.begin(), hits.end(), closer);
+      } else if (closer(hit, hits.front())) {
+        std::pop_heap(hits.begin(), hits.end(), closer);
+        hits.back() = hit;
+        std::push_heap(hits.begin(), hits.end(), closer);
+      }
     }
     query.Reset();
   }
-  std::stable_sort(hits.begin(), hits.end(),
-                   [](const Hit& a, const Hit& b) { return a.distance < b.distance; });
-  std::size_t n = std::min(hits.size(), static_cast<std::size_t>(count));
-  for (std::size_t i = 0; i < n; ++i) out.push_back(hits[i].ref);
-  return static_cast<int>(n);
+  std::sort_heap(hits.begin(), hits.end(), closer);
+  for (const Hit& hit : hits) out.push_back(hit.ref);
+  return static_cast<int>(hits.size());
 }
 
 void Reader::ScanAll() {

@@ -221,6 +221,27 @@ TEST_F(HostMapReader, NearestGivesTheClosestFeatureFirst) {
   EXPECT_EQ(Reader().FeatureNearest(tagLonLat{0, 0}, 100.0, ids, 8), 0);
 }
 
+// A search over the whole map keeps only the closest `count`: every shorter answer is the
+// start of the longer one, whatever the distance takes in.
+TEST_F(HostMapReader, NearestOverTheWholeMapKeepsTheClosestInOrder) {
+  const tagLonLat middle{-122.3025, 37.8108};
+  constexpr int kAll = 128;
+  _XEL_FEATURE_ID all[kAll] = {};
+  const int found = Reader().FeatureNearest(middle, 1e7, all, kAll);
+  ASSERT_GE(found, 40);
+  std::set<std::pair<std::uint32_t, std::uint32_t>> distinct;
+  for (int i = 0; i < found; ++i) distinct.insert({all[i].words[0], all[i].words[1]});
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(found));
+  for (int count : {1, 2, 5, 17, found - 1}) {
+    std::vector<_XEL_FEATURE_ID> some(static_cast<std::size_t>(count));
+    ASSERT_EQ(Reader().FeatureNearest(middle, 1e7, some.data(), count), count);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_EQ(Reader().IsSameFeature(some[static_cast<std::size_t>(i)], all[i]), 1)
+          << "count " << count << ", place " << i;
+    }
+  }
+}
+
 TEST_F(HostMapReader, ScanDeliversEveryFeatureOnce) {
   Reader().ScanAllIDs();
   _XEL_FEATURE_ID id{};
