@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "MapFormat.h"
+
 namespace QxHost {
 namespace {
 
@@ -18,7 +20,13 @@ struct Plane {
   double Y(const FixedPoint& p) const { return p.lat * kMetresPerUnit; }
 };
 
-std::int32_t Round(double v) { return static_cast<std::int32_t>(std::lround(v)); }
+// A position in the fixed point, held to the globe: beside a line at the antimeridian or
+// near a pole an offset can reach beyond it (or beyond 32 bits).
+std::int32_t Round(double v, std::int32_t limit) {
+  if (!(v > -limit)) return -limit;
+  if (!(v < limit)) return limit;
+  return static_cast<std::int32_t>(std::lround(v));
+}
 
 }  // namespace
 
@@ -94,7 +102,7 @@ FixedPoint StreetGeometry::PointAt(const std::vector<FixedPoint>& line, double a
         x += -dy / len * offset / plane.xScale;
         y += dx / len * offset / kMetresPerUnit;
       }
-      return FixedPoint{Round(x), Round(y)};
+      return FixedPoint{Round(x, kMaxLon), Round(y, kMaxLat)};
     }
     walked += len;
   }

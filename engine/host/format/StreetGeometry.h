@@ -27,7 +27,7 @@ class StreetGeometry {
   // The projection of `p` onto `line` (at least one point).
   static LineProjection Project(const std::vector<FixedPoint>& line, FixedPoint p);
   // The point `along` metres along `line` (clamped to its ends), moved `offset` metres to
-  // the left (negative: to the right) of the line's direction there.
+  // the left (negative: to the right) of the line's direction there, held to the globe.
   static FixedPoint PointAt(const std::vector<FixedPoint>& line, double along, double offset);
   // The stretch of `line` from `from` to `to` metres along it (from <= to).
   static std::vector<FixedPoint> Cut(const std::vector<FixedPoint>& line, double from, double to);
