@@ -229,7 +229,15 @@ class ThreadImage {
 std::string Round(Velmor::CDORVCenter& center, XEL_IMAGE image, int renumberedFile = 0) {
   Record r(renumberedFile);
   ReadFeatures(center.GetMapReader(), r);
-  ReadAreas(center.GetRoam(), center.GetRoam().RootAda(), 0, r);
+  Velmor::CRoam& roam = center.GetRoam();
+  ReadAreas(roam, roam.RootAda(), 0, r);
+  // The areas of the other map files, from areas found by name.
+  for (const char* name : {"Testland", "Germany", "France"}) {
+    unsigned long codes[4] = {};
+    const int found = roam.GetAdaID(name, codes, 4, 0);
+    r.Line("named").Text(name).Int(found);
+    if (found >= 1) ReadAreas(roam, codes[0], kAreaDepth - 1, r);
+  }
   ReadSearches(center.GetGeocoder(), r);
   if (image != nullptr) Draw(image, center.GetMapFile(), r);
   return r.Get();
