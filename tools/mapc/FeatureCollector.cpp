@@ -202,11 +202,13 @@ void FeatureCollector::way(const osmium::Way& way) {
     return;
   }
   // A closed way is one ring. An extract cuts ways at its edge: a way that lost nodes
-  // is closed again over what is left, and what is left of a way cut to one or two
-  // nodes becomes a point, so that a building keeps its address.
+  // (its end node among them, for a way closed by its node ids) is closed again over
+  // what is left, and what is left of a way cut to one or two nodes becomes a point, so
+  // that a building keeps its address.
   std::size_t count = geometry_.points.size();
   bool ring = count >= 4 && (closed || missing);
-  if (ring && !closed) {
+  if (ring && (geometry_.points.front().lon != geometry_.points.back().lon ||
+               geometry_.points.front().lat != geometry_.points.back().lat)) {
     geometry_.points.push_back(geometry_.points.front());
     ++count;
   }
