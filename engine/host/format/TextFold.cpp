@@ -1203,6 +1203,40 @@ std::string WriteOut(const std::string& word) {
   return word;
 }
 
+// Appends one code point as the letter pass folds it: ASCII letters and digits in lower
+// case, other ASCII as a break; a character with a replacement as its replacement, folded
+// in turn, so that a text comes out the same however often it is folded (U+01FE gives
+// U+00F8, which gives "o"); breaks as blanks; anything else as it is.
+void AppendLetter(char32_t c, std::string& letters, int depth) {
+  if (IsDropped(c)) return;
+  if (c < 0x80) {
+    if (c >= 'A' && c <= 'Z') {
+      letters.push_back(static_cast<char>(c - 'A' + 'a'));
+    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      letters.push_back(static_cast<char>(c));
+    } else {
+      letters.push_back(' ');
+    }
+  } else if (const char* r = FindReplacement(c)) {
+    // Replacements lead to plainer letters; the depth only guards against a loop.
+    constexpr int kMostReplacements = 4;
+    if (depth >= kMostReplacements) {
+      letters += r;
+      return;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(r);
+    const auto* end = p + std::strlen(r);
+    while (p < end) {
+      char32_t d = 0;
+      if (NextCodePoint(p, end, d)) AppendLetter(d, letters, depth + 1);
+    }
+  } else if (IsBreak(c)) {
+    letters.push_back(' ');
+  } else {
+    AppendUtf8(c, letters);
+  }
+}
+
 }  // namespace
 
 std::string TextFold::Fold(const char* text) { return Fold(text, false); }
@@ -1216,22 +1250,7 @@ std::string TextFold::Fold(const char* text, bool lastWordOpen) {
   const auto* end = p + std::strlen(text);
   while (p < end) {
     char32_t c = 0;
-    if (!NextCodePoint(p, end, c) || IsDropped(c)) continue;
-    if (c < 0x80) {
-      if (c >= 'A' && c <= 'Z') {
-        letters.push_back(static_cast<char>(c - 'A' + 'a'));
-      } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        letters.push_back(static_cast<char>(c));
-      } else {
-        letters.push_back(' ');
-      }
-    } else if (const char* r = FindReplacement(c)) {
-      letters += r;
-    } else if (IsBreak(c)) {
-      letters.push_back(' ');
-    } else {
-      AppendUtf8(c, letters);
-    }
+    if (NextCodePoint(p, end, c)) AppendLetter(c, letters, 0);
   }
   bool endsInBreak = letters.empty() || letters.back() == ' ';
   std::vector<std::string> words = Words(letters);
