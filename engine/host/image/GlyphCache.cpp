@@ -9,8 +9,21 @@
 namespace QxHost {
 namespace {
 
-// A map shows a few hundred distinct texts; beyond this many the cache starts afresh.
+// A map shows a few hundred distinct texts; beyond this many, or beyond this much memory
+// in outlines and masks, the cache starts afresh, so that panning across a large data set
+// does not keep the shapes of every name it has passed.
 constexpr std::size_t kMaxShapes = 8192;
+constexpr std::size_t kMaxShapeBytes = 16u << 20;
+
+std::size_t BytesOf(const cairo_path_t* path) {
+  return path != nullptr ? static_cast<std::size_t>(path->num_data) * sizeof(cairo_path_data_t) : 0;
+}
+
+std::size_t BytesOf(cairo_surface_t* mask) {
+  if (mask == nullptr) return 0;
+  return static_cast<std::size_t>(cairo_image_surface_get_stride(mask)) *
+         static_cast<std::size_t>(cairo_image_surface_get_height(mask));
+}
 
 // An alpha mask of an outline, filled or stroked `halo` pixels wide: the window of width
 // `width` from `x0` and of the text's height, with `margin` pixels around it.
@@ -60,6 +73,7 @@ void GlyphCache::Clear() {
     }
   }
   shapes_.clear();
+  bytes_ = 0;
 }
 
 bool GlyphCache::Prepare() {
@@ -95,7 +109,7 @@ TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, doub
   auto found = shapes_.find(key);
   if (found != shapes_.end()) return &found->second;
   if (!Prepare()) return nullptr;
-  if (shapes_.size() >= kMaxShapes) Clear();
+  if (shapes_.size() >= kMaxShapes || bytes_ >= kMaxShapeBytes) Clear();
 
   PangoFontDescription* description = pango_font_description_from_string(font.c_str());
   pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
@@ -159,6 +173,9 @@ TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, doub
   pango_glyph_string_free(one);
   pango_layout_iter_free(iter);
   cairo_new_path(context_);
+  bytes_ += key.size() + sizeof shape + BytesOf(shape.path) + BytesOf(shape.textMask) +
+            BytesOf(shape.haloMask);
+  for (const GlyphPiece& piece : shape.glyphs) bytes_ += sizeof piece + BytesOf(piece.path);
   auto inserted = shapes_.emplace(std::move(key), shape);
   return &inserted.first->second;
 }
@@ -169,6 +186,7 @@ bool GlyphCache::PrepareGlyphMasks(TextShape& shape, double haloWidth) {
     piece.textMask = Rasterise(piece.path, piece.x, piece.advance, shape.height, shape.maskMargin, 0.0);
     piece.haloMask =
         Rasterise(piece.path, piece.x, piece.advance, shape.height, shape.maskMargin, haloWidth);
+    bytes_ += BytesOf(piece.textMask) + BytesOf(piece.haloMask);
     if (piece.textMask == nullptr || piece.haloMask == nullptr) return false;
   }
   return true;

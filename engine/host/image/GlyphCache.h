@@ -61,6 +61,7 @@ class GlyphCache {
   PangoContext* pango_ = nullptr;
   PangoLayout* layout_ = nullptr;
   std::unordered_map<std::string, TextShape> shapes_;
+  std::size_t bytes_ = 0;  // held by the shapes: outlines, masks and keys
 };
 
 }  // namespace QxHost
