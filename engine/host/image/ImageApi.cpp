@@ -462,6 +462,22 @@ int XelHostImageLabelCount(XEL_IMAGE image) {
   return image != nullptr ? image->renderer.LabelCount() : -1;
 }
 
+int XelHostImageSetHoldLimits(XEL_IMAGE image, int features, int points) {
+  if (image == nullptr) return 0;
+  using QxHost::Renderer;
+  image->renderer.SetHoldLimits(
+      features > 0 ? static_cast<std::size_t>(features) : Renderer::kMaxHeldFeatures,
+      points > 0 ? static_cast<std::size_t>(points) : Renderer::kMaxHeldPoints);
+  return 1;
+}
+
+int XelHostImageHeld(XEL_IMAGE image, int* points, int* leastPriority) {
+  if (image == nullptr) return -1;
+  if (points != nullptr) *points = static_cast<int>(image->renderer.HeldPoints());
+  if (leastPriority != nullptr) *leastPriority = image->renderer.HeldLeastPriority();
+  return static_cast<int>(image->renderer.HeldFeatures());
+}
+
 int XelHostImageWritePng(XEL_IMAGE image, const char* path) {
   try {
     if (image == nullptr || path == nullptr || !image->surface.IsReady()) return 0;

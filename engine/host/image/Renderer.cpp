@@ -12,6 +12,8 @@ namespace QxHost {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Feature priorities are 0 to 127, as the feature source holds them.
+constexpr int kMaxPriority = 127;
 // Pixels beyond the image edges that paths keep, so that wide lines and outlines end
 // outside the image.
 constexpr double kClipMargin = 64.0;
@@ -353,7 +355,10 @@ void Renderer::Collect(const RenderRequest& request, const FixedBounds& rect, bo
   bool isAda = false;
   bool isPlace = false;
 
+  // Raised past the level's least priority when the view holds more than the limits.
+  int floor = level_.minPriority;
   auto filter = [&](const DrawFeature& f) {
+    if (f.priority < floor) return false;
     if (f.file != stylesFile) {
       styles = &StylesOf(request, f.file);
       stylesFile = f.file;
@@ -412,8 +417,78 @@ void Renderer::Collect(const RenderRequest& request, const FixedBounds& rect, bo
       texts_.push_back(text);
     }
     items_.push_back(item);
+    if (items_.size() >= maxFeatures_ || points_.size() >= maxPoints_) {
+      floor = Shed(floor);
+      // One priority alone fills the limits: nothing more is read.
+      if (items_.size() >= maxFeatures_ || points_.size() >= maxPoints_) floor = kMaxPriority + 1;
+    }
   };
   source_.Query(*request.files, rect, level_.minPriority, filter, visit);
+}
+
+int Renderer::Shed(int floor) {
+  constexpr int kLevels = kMaxPriority + 1;
+  std::size_t features[kLevels] = {};
+  std::size_t points[kLevels] = {};
+  auto levelOf = [](int priority) { return std::max(0, std::min(kMaxPriority, priority)); };
+  auto pointsOf = [this](const Item& item) {
+    std::size_t n = 0;
+    for (std::uint32_t r = 0; r < item.ringCount; ++r) n += rings_[item.ringFirst + r];
+    return n;
+  };
+  for (const Item& item : items_) {
+    ++features[levelOf(item.priority)];
+    points[levelOf(item.priority)] += pointsOf(item);
+  }
+  // From the most important down, while the kept features fit in half of each limit; the
+  // floor rises by one priority at least, so that every shedding lets some go.
+  int least = kLevels;
+  std::size_t keptFeatures = 0;
+  std::size_t keptPoints = 0;
+  while (least - 1 > floor) {
+    const int next = least - 1;
+    if (keptFeatures + features[next] > maxFeatures_ / 2 ||
+        keptPoints + points[next] > maxPoints_ / 2) {
+      break;
+    }
+    keptFeatures += features[next];
+    keptPoints += points[next];
+    least = next;
+  }
+  least = std::min(least, kMaxPriority);
+  std::size_t outItem = 0;
+  std::size_t outPoint = 0;
+  std::size_t outRing = 0;
+  std::size_t outText = 0;
+  for (const Item& in : items_) {
+    if (levelOf(in.priority) < least) continue;
+    Item item = in;
+    const std::size_t n = pointsOf(in);
+    std::copy(points_.begin() + in.pointFirst, points_.begin() + in.pointFirst + n,
+              points_.begin() + outPoint);
+    std::copy(rings_.begin() + in.ringFirst, rings_.begin() + in.ringFirst + in.ringCount,
+              rings_.begin() + outRing);
+    item.pointFirst = static_cast<std::uint32_t>(outPoint);
+    item.ringFirst = static_cast<std::uint32_t>(outRing);
+    if (in.text != kNoText) {
+      if (outText != in.text) texts_[outText] = std::move(texts_[in.text]);
+      item.text = static_cast<std::uint32_t>(outText++);
+    }
+    outPoint += n;
+    outRing += in.ringCount;
+    items_[outItem++] = item;
+  }
+  items_.resize(outItem);
+  points_.resize(outPoint);
+  rings_.resize(outRing);
+  texts_.resize(outText);
+  return least;
+}
+
+int Renderer::HeldLeastPriority() const {
+  int least = kMaxPriority + 1;
+  for (const Item& item : items_) least = std::min(least, item.priority);
+  return least;
 }
 
 void Renderer::AppendItemRings(cairo_t* cr, const Camera& camera, const Item& item) {

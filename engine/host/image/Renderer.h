@@ -73,6 +73,22 @@ class Renderer {
   static bool DrawPolygon(Surface& surface, const Camera& camera, const tagLonLat* points,
                           int count, double width, const Color& fill, const Color& outline);
 
+  // The most features and points one drawing (or pick) holds: past either, the least
+  // important features read so far are let go and no feature below them is read any
+  // more, so that a crowded view keeps its most important features everywhere and its
+  // storage stays bounded whatever the data in view.
+  static constexpr std::size_t kMaxHeldFeatures = 1u << 18;
+  static constexpr std::size_t kMaxHeldPoints = 1u << 21;
+  void SetHoldLimits(std::size_t features, std::size_t points) {
+    maxFeatures_ = features;
+    maxPoints_ = points;
+  }
+  // What the last drawing held: features, points and the least priority among them (128
+  // when it held none).
+  std::size_t HeldFeatures() const { return items_.size(); }
+  std::size_t HeldPoints() const { return points_.size(); }
+  int HeldLeastPriority() const;
+
   FeatureSource& Source() { return source_; }
   // To be called whenever the style behind RenderRequest::style changes.
   void StyleChanged() { ++styleSerial_; }
@@ -95,6 +111,9 @@ class Renderer {
   static constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
 
   void Collect(const RenderRequest& request, const FixedBounds& rect, bool forPicking);
+  // Lets go of the features below the least priority at which those kept take at most
+  // half of each hold limit; returns that priority, the new floor of the collection.
+  int Shed(int floor);
   const std::vector<int>& StylesOf(const RenderRequest& request, int file);
   void DrawAreas(cairo_t* cr, const RenderRequest& request);
   void DrawLines(cairo_t* cr, const RenderRequest& request);
@@ -120,6 +139,8 @@ class Renderer {
   std::uint64_t styleSerial_ = 0;
   std::uint64_t stylesSerial_ = ~0ull;
   LevelSettings level_;
+  std::size_t maxFeatures_ = kMaxHeldFeatures;
+  std::size_t maxPoints_ = kMaxHeldPoints;
   // Scratch space of ring clipping, kept from one drawing to the next.
   std::vector<GroundPoint> groundTmp_;
   std::vector<PixelPoint> pixelTmp_;

@@ -13,6 +13,14 @@ int XelHostImageLabelBoxes(XEL_IMAGE image, RECT* boxes, int* labels, int capaci
 // The number of labels placed by the last drawing; -1 for a null image.
 int XelHostImageLabelCount(XEL_IMAGE image);
 
+// Sets the most features and points that one drawing holds (0 for either: the engine's
+// own limit, docs/host-engine.md "Memory"); 1, or 0 for a null image.
+int XelHostImageSetHoldLimits(XEL_IMAGE image, int features, int points);
+// The number of features the last drawing held; writes the number of their points and
+// their least priority (128 when none) where the pointers are not null. -1 for a null
+// image.
+int XelHostImageHeld(XEL_IMAGE image, int* points, int* leastPriority);
+
 // Writes the image's pixels as last drawn to a PNG file (under a temporary name renamed
 // at the end); 1 on success, 0 on failure.
 int XelHostImageWritePng(XEL_IMAGE image, const char* path);

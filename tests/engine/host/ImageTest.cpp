@@ -378,6 +378,40 @@ TEST_F(HostImage, LayerSwitchesAndLabelLimit) {
   EXPECT_EQ(XelImageSetDrawLine(nullptr, 1), 0);
 }
 
+// A view that holds more than the drawing's limits keeps its most important features:
+// those below a priority are let go, and the drawing stays within both limits.
+TEST_F(HostImage, CrowdedViewKeepsItsMostImportantFeaturesWithinTheLimits) {
+  ASSERT_EQ(XelCfgConfigImageHandle(SampleCfg().c_str(), image_, "day"), 1);
+  XelImageSetScale(image_, 2.0);
+  XelImageDrawMap(image_, 0);
+  int allPoints = 0;
+  int allLeast = 0;
+  const int all = XelHostImageHeld(image_, &allPoints, &allLeast);
+  ASSERT_GE(all, 20);
+  struct Case {
+    int features;
+    int points;
+  };
+  for (const Case& limit : {Case{all - 1, 0}, Case{all / 3, 0}, Case{0, allPoints / 2}}) {
+    ASSERT_EQ(XelHostImageSetHoldLimits(image_, limit.features, limit.points), 1);
+    XelImageDrawMap(image_, 0);
+    int points = 0;
+    int least = 0;
+    const int held = XelHostImageHeld(image_, &points, &least);
+    SCOPED_TRACE(::testing::Message() << "limits " << limit.features << ", " << limit.points);
+    EXPECT_GE(held, 1);
+    EXPECT_LT(held, limit.features > 0 ? limit.features : all);
+    EXPECT_LT(points, limit.points > 0 ? limit.points : allPoints + 1);
+    EXPECT_GT(least, allLeast);
+  }
+  // The engine's own limits hold the whole view again.
+  ASSERT_EQ(XelHostImageSetHoldLimits(image_, 0, 0), 1);
+  XelImageDrawMap(image_, 0);
+  EXPECT_EQ(XelHostImageHeld(image_, nullptr, nullptr), all);
+  EXPECT_EQ(XelHostImageSetHoldLimits(nullptr, 1, 1), 0);
+  EXPECT_EQ(XelHostImageHeld(nullptr, nullptr, nullptr), -1);
+}
+
 TEST(HostImageAreas, AreasDrawInTheColoursSetForThem) {
   XEL_FILES files = XelFilesCreate();
   ASSERT_GT(XelFilesOpen(files, (Env("QX_TEST_MAPS") + "/nested-boundaries.qxm").c_str(), 1), 0);
