@@ -206,9 +206,10 @@ void FeatureCollector::way(const osmium::Way& way) {
   // what is left, and what is left of a way cut to one or two nodes becomes a point, so
   // that a building keeps its address.
   std::size_t count = geometry_.points.size();
-  bool ring = count >= 4 && (closed || missing);
-  if (ring && (geometry_.points.front().lon != geometry_.points.back().lon ||
-               geometry_.points.front().lat != geometry_.points.back().lat)) {
+  bool open = count > 0 && (geometry_.points.front().lon != geometry_.points.back().lon ||
+                            geometry_.points.front().lat != geometry_.points.back().lat);
+  bool ring = (closed || missing) && count >= (open ? 3u : 4u);
+  if (ring && open) {
     geometry_.points.push_back(geometry_.points.front());
     ++count;
   }

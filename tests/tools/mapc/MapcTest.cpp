@@ -197,7 +197,7 @@ TEST(MapcTest, HostileButReadableInputMakesASoundMapFile) {
       {"missing-nodes.osm", "SELECT count(*) FROM feature", 2},
       {"missing-nodes.osm", "SELECT count(*) FROM feature WHERE osm_type = 2 AND osm_id = 4 "
                             "AND kind = 3", 1},
-      {"closed-way-lost-end.osm", "SELECT count(*) FROM feature WHERE kind = 3", 1},
+      {"closed-way-lost-end.osm", "SELECT count(*) FROM feature WHERE kind = 3", 2},
       // Open, self-crossing and hole-outside multipolygons make no area; a member listed
       // twice and two outer rings that share an edge do; a bow-tie building is kept.
       {"multipolygons.osm", "SELECT count(*) FROM feature WHERE name IN ('Offener Wald', "
