@@ -271,12 +271,18 @@ constexpr int kRounds = 4;
 class HostTwoCenters : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Velmor::CDORVCenter& query = Velmor::GetDorvCenter(Velmor::DORV_CENTER_QUERY);
-    Velmor::CDORVCenter& service = Velmor::GetDorvCenter(Velmor::DORV_CENTER_MAP_SERVICE);
-    opened_ = query.Create(Cfg("geo-search.cfg").c_str(), "day", Maps().c_str(),
-                           "nested-boundaries.qxm,geo-streets.qxm,west-oakland.qxm") == 1 &&
-              service.Create(SampleCfg().c_str(), "day", Maps().c_str(),
-                             "west-oakland.qxm,village.qxm,world.qxm") == 1;
+    Velmor::GetDorvCenter(Velmor::DORV_CENTER_QUERY);
+    Velmor::GetDorvCenter(Velmor::DORV_CENTER_MAP_SERVICE);
+    opened_ = OpenQuery() && OpenService();
+  }
+  static bool OpenQuery() {
+    return Velmor::GetDorvCenter(Velmor::DORV_CENTER_QUERY)
+               .Create(Cfg("geo-search.cfg").c_str(), "day", Maps().c_str(),
+                       "nested-boundaries.qxm,geo-streets.qxm,west-oakland.qxm") == 1;
+  }
+  static bool OpenService() {
+    return Velmor::GetDorvCenter(Velmor::DORV_CENTER_MAP_SERVICE)
+               .Create(SampleCfg().c_str(), "day", Maps().c_str(), "west-oakland.qxm,village.qxm,world.qxm") == 1;
   }
   static void TearDownTestSuite() {
     Velmor::GetDorvCenter(Velmor::DORV_CENTER_QUERY).Destroy();
@@ -292,10 +298,24 @@ class HostTwoCenters : public ::testing::Test {
 bool HostTwoCenters::opened_ = false;
 
 TEST_F(HostTwoCenters, TwoThreadsGetTheAnswersOfOneThreadAlone) {
-  // The threads start first, on engine objects that nothing has used yet, so that lazily
-  // made state is made while both run; the answers alone come after.
+  // The threads start first, each opening its data set again and then querying engine
+  // objects that nothing has used yet, so that lazily made state is made while both run;
+  // the answers alone come after.
   std::vector<std::string> query, service;
-  RunTogether([&] { query = Rounds(Query(), kRounds); }, [&] { service = Rounds(Service(), kRounds); });
+  bool queryOpened = false, serviceOpened = false;
+  RunTogether(
+      [&] {
+        Query().Destroy();
+        queryOpened = OpenQuery();
+        query = Rounds(Query(), kRounds);
+      },
+      [&] {
+        Service().Destroy();
+        serviceOpened = OpenService();
+        service = Rounds(Service(), kRounds);
+      });
+  ASSERT_TRUE(queryOpened);
+  ASSERT_TRUE(serviceOpened);
   const std::vector<std::string> queryAlone = Rounds(Query(), 1);
   const std::vector<std::string> serviceAlone = Rounds(Service(), 1);
   ASSERT_EQ(queryAlone.size(), 1u);
