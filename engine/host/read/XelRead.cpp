@@ -36,6 +36,17 @@ bool ToFixed(const tagLonLat& p, QxHost::FixedPoint& out) {
   return true;
 }
 
+// Whether the identifier names a feature of an open file of the reader's set.
+bool NamesFeature(XEL_READER reader, const QxHost::FeatureRef& ref) {
+  if (reader == nullptr) return false;
+  try {
+    QxHost::FeatureRow row;
+    return reader->reader.Feature(ref, row);
+  } catch (...) {
+    return false;
+  }
+}
+
 int NextFeature(XEL_READER reader, char* text1, char* text2, char* text3, _XEL_FEATURE_ID& id,
                 tagLonLat*& points, double* value) {
   if (reader == nullptr) return 0;
@@ -203,9 +214,10 @@ int XelReaderNextID(XEL_READER reader, _XEL_FEATURE_ID& id) {
   }
 }
 
-void XelReaderReverseFeature(XEL_READER /*reader*/, _XEL_FEATURE_ID& id) {
+void XelReaderReverseFeature(XEL_READER reader, _XEL_FEATURE_ID& id) {
   QxHost::FeatureRef ref;
-  if (!QxHost::ParseFeatureId(id, ref)) return;  // names no feature: left as it is
+  // An identifier that names no feature of an open file is left as it is.
+  if (!QxHost::ParseFeatureId(id, ref) || !NamesFeature(reader, ref)) return;
   id.words[0] ^= QxHost::kIdReversedBit;
 }
 
@@ -214,9 +226,11 @@ int XelReaderIsReverseFeature(XEL_READER /*reader*/, const _XEL_FEATURE_ID& id) 
   return QxHost::ParseFeatureId(id, ref) && ref.reversed ? 1 : 0;
 }
 
-int XelReaderIsSameFeature(XEL_READER /*reader*/, const _XEL_FEATURE_ID& a,
+int XelReaderIsSameFeature(XEL_READER reader, const _XEL_FEATURE_ID& a,
                            const _XEL_FEATURE_ID& b) {
   QxHost::FeatureRef ra, rb;
   if (!QxHost::ParseFeatureId(a, ra) || !QxHost::ParseFeatureId(b, rb)) return 0;
-  return ra.file == rb.file && ra.feature == rb.feature ? 1 : 0;
+  // The same form names the same feature only while it names one: not once its file was
+  // closed, nor a number its file does not hold.
+  return ra.file == rb.file && ra.feature == rb.feature && NamesFeature(reader, ra) ? 1 : 0;
 }

@@ -312,4 +312,19 @@ TEST_F(HostMapReader, ReversedIdentifierTurnsPointsAndDirections) {
   EXPECT_STREQ(value, "30");
 }
 
+TEST_F(HostMapReader, IdentifiersOfAClosedFileNameNoFeature) {
+  _XEL_FEATURE_ID along = Find("Hill Road");
+  ASSERT_NE(along.words[0], 0u);
+  _XEL_FEATURE_ID unknown = along;
+  unknown.words[1] = 0x7FFFFFF0u;  // a feature number the file does not hold
+  EXPECT_EQ(Reader().IsSameFeature(unknown, unknown), 0);
+  center_.GetMapFile().CloseFile(static_cast<int>(along.words[0] & 0xFFu));
+  tagLonLat* points = nullptr;
+  EXPECT_EQ(Reader().FeaturePoints(along, points), 0);
+  EXPECT_EQ(Reader().IsSameFeature(along, along), 0);
+  const _XEL_FEATURE_ID before = along;
+  Reader().ReverseFeature(along);
+  EXPECT_EQ(std::memcmp(along.words, before.words, sizeof along.words), 0);
+}
+
 }  // namespace
