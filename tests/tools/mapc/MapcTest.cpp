@@ -76,6 +76,19 @@ struct Limits {
   bool unprivileged = false;
 };
 
+// True when a user without rights of their own may run the program at `path`: it and
+// every folder above it let others in.
+bool OthersCanRun(const std::string& path) {
+  std::filesystem::path at = std::filesystem::absolute(path);
+  for (bool program = true;; program = false) {
+    struct stat info;
+    if (stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+    if (program && (info.st_mode & S_IROTH) == 0) return false;
+    if (at == at.root_path()) return true;
+    at = at.parent_path();
+  }
+}
+
 Result RunLimited(const std::string& program, const TempFolder& folder,
                   const std::vector<std::string>& args, const Limits& limits) {
   std::string errorsPath = folder.Path("stderr.txt");
@@ -251,13 +264,24 @@ TEST(MapcTest, FailedWritesLeaveNoFileAndThePreviousOutputAsItWas) {
   TempFolder folder;
   std::string input = folder.Write("West-Oakland.osm.bz2",
                                    ReadFile(std::string(QX_OSM_DATA) + "/West-Oakland.osm.bz2"));
-  // The unprivileged child must reach the program, the input and the folders.
-  std::string program = folder.Path("mapc");
-  std::filesystem::copy_file(QX_MAPC, program);
+  // The unprivileged child must reach the program, the input and the folders. The
+  // program is copied only when others cannot run it where it is (a temporary folder
+  // may forbid running programs).
+  std::string program = QX_MAPC;
+  if (!OthersCanRun(program)) {
+    program = folder.Path("mapc");
+    std::filesystem::copy_file(QX_MAPC, program);
+  }
   chmod(folder.Path("").c_str(), 0755);
   chmod(input.c_str(), 0644);
   std::filesystem::create_directory(folder.Path("ro"));
   std::filesystem::create_directory(folder.Path("out.qxm.d"));
+  // The size of the whole map: a limit one page below fails only at the last writes.
+  std::string whole = folder.Path("whole.qxm");
+  ASSERT_EQ(RunMapc(folder, {"-o", whole, input}).status, 0);
+  rlim_t size = static_cast<rlim_t>(std::filesystem::file_size(whole));
+  std::filesystem::remove(whole);
+  ASSERT_GT(size, 32u * 1024);
   const std::string previous = "the map of an earlier run";
   folder.Write("out.qxm", previous);
   folder.Write("ro/out.qxm", previous);
@@ -269,7 +293,7 @@ TEST(MapcTest, FailedWritesLeaveNoFileAndThePreviousOutputAsItWas) {
   } cases[] = {
       // The disk fills while the tables are made, and while they are committed.
       {"full at the start", folder.Path("out.qxm"), {16 * 1024, false}},
-      {"full at the end", folder.Path("out.qxm"), {140 * 1024, false}},
+      {"full at the end", folder.Path("out.qxm"), {size - 4096, false}},
       {"read-only folder", folder.Path("ro/out.qxm"), {0, true}},
       {"output is a folder", folder.Path("out.qxm.d"), {0, false}},
   };
@@ -291,8 +315,9 @@ TEST(MapcTest, FailedWritesLeaveNoFileAndThePreviousOutputAsItWas) {
       names.push_back(entry.path().lexically_relative(folder.Path("")).string());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"West-Oakland.osm.bz2", "mapc", "out.qxm",
-                                               "out.qxm.d", "ro", "ro/out.qxm"}));
+    names.erase(std::remove(names.begin(), names.end(), "mapc"), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"West-Oakland.osm.bz2", "out.qxm", "out.qxm.d",
+                                               "ro", "ro/out.qxm"}));
   }
   chmod(folder.Path("ro").c_str(), 0755);
 }
