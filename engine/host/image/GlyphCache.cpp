@@ -14,6 +14,22 @@ namespace {
 // does not keep the shapes of every name it has passed.
 constexpr std::size_t kMaxShapes = 8192;
 constexpr std::size_t kMaxShapeBytes = 16u << 20;
+// Texts longer than any name of the source data (255 characters), or wider in pixels than
+// any image, are not labelled: a damaged file's text of many thousand characters would
+// take a drawing seconds to shape and rasterise, and could never be placed.
+constexpr std::size_t kMaxTextBytes = 1024;
+constexpr double kMaxTextWidth = 8192.0;
+
+// Pango takes valid UTF-8 only (and warns about anything else): a damaged file's invalid
+// bytes are shown as U+FFFD.
+std::string ValidText(const std::string& text) {
+  const gssize size = static_cast<gssize>(text.size());
+  if (g_utf8_validate(text.data(), size, nullptr)) return text;
+  gchar* valid = g_utf8_make_valid(text.data(), size);
+  std::string out = valid != nullptr ? valid : "";
+  g_free(valid);
+  return out;
+}
 
 std::size_t BytesOf(const cairo_path_t* path) {
   return path != nullptr ? static_cast<std::size_t>(path->num_data) * sizeof(cairo_path_data_t) : 0;
@@ -102,7 +118,7 @@ bool GlyphCache::Prepare() {
 
 TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, double haloWidth,
                                  const std::string& text) {
-  if (text.empty() || !(size > 0.0) || size > 500.0) return nullptr;
+  if (text.empty() || text.size() > kMaxTextBytes || !(size > 0.0) || size > 500.0) return nullptr;
   char prefix[64];
   std::snprintf(prefix, sizeof prefix, "%.2f|%d|%.2f|", size, bold ? 1 : 0, haloWidth);
   std::string key = prefix + font + '|' + text;
@@ -116,9 +132,11 @@ TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, doub
   pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_layout_set_font_description(layout_, description);
   pango_font_description_free(description);
-  pango_layout_set_text(layout_, text.c_str(), static_cast<int>(text.size()));
+  const std::string shown = ValidText(text);
+  pango_layout_set_text(layout_, shown.c_str(), static_cast<int>(shown.size()));
   PangoRectangle logical;
   pango_layout_get_extents(layout_, nullptr, &logical);
+  if (logical.width / static_cast<double>(PANGO_SCALE) > kMaxTextWidth) return nullptr;
 
   cairo_new_path(context_);
   cairo_move_to(context_, -logical.x / static_cast<double>(PANGO_SCALE),
