@@ -1,17 +1,75 @@
 // Fuzz target: the map file's geometry coding on arbitrary blobs. Decoding must stay
 // inside the blob, refuse what breaks the format, and whatever it accepts must code back
-// to the same bytes.
+// to the same bytes. The first ring of what decodes is then measured as a street's line,
+// as the geocoder measures the lines of streets and house-number ranges: lengths and
+// distances finite, points along the line within its box, points beside it on the globe.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "GeometryCodec.h"
 #include "MapFormat.h"
+#include "StreetGeometry.h"
 
 namespace {
 
-void Check(bool condition) {
-  if (!condition) std::abort();
+[[noreturn]] void Fail(int line) {
+  std::fprintf(stderr, "FuzzGeometry: check failed at line %d\n", line);
+  std::abort();
+}
+#define Check(condition) ((condition) ? static_cast<void>(0) : Fail(__LINE__))
+
+bool OnGlobe(const QxHost::FixedPoint& p) {
+  return p.lon >= -QxHost::kMaxLon && p.lon <= QxHost::kMaxLon && p.lat >= -QxHost::kMaxLat &&
+         p.lat <= QxHost::kMaxLat;
+}
+
+// Within the line's box, give or take the rounding to the fixed point.
+struct Box {
+  std::int64_t minLon, minLat, maxLon, maxLat;
+  bool Holds(const QxHost::FixedPoint& p) const {
+    return p.lon >= minLon - 1 && p.lon <= maxLon + 1 && p.lat >= minLat - 1 && p.lat <= maxLat + 1;
+  }
+};
+
+void CheckStreet(const std::vector<QxHost::FixedPoint>& line) {
+  using QxHost::StreetGeometry;
+  Box box{line[0].lon, line[0].lat, line[0].lon, line[0].lat};
+  for (const QxHost::FixedPoint& p : line) {
+    box.minLon = std::min<std::int64_t>(box.minLon, p.lon);
+    box.maxLon = std::max<std::int64_t>(box.maxLon, p.lon);
+    box.minLat = std::min<std::int64_t>(box.minLat, p.lat);
+    box.maxLat = std::max<std::int64_t>(box.maxLat, p.lat);
+  }
+  const double length = StreetGeometry::Length(line);
+  Check(std::isfinite(length) && length >= 0);
+
+  const QxHost::FixedPoint probes[] = {
+      line.front(), line.back(), line[line.size() / 2],
+      {static_cast<std::int32_t>((box.minLon + box.maxLon) / 2), static_cast<std::int32_t>((box.minLat + box.maxLat) / 2)},
+      {0, 0}, {QxHost::kMaxLon, -QxHost::kMaxLat}};
+  for (const QxHost::FixedPoint& p : probes) {
+    const QxHost::LineProjection pr = StreetGeometry::Project(line, p);
+    Check(std::isfinite(pr.along) && std::isfinite(pr.offset) && std::isfinite(pr.distance));
+    // (Along is measured in the plane about the probe, the length in planes about each
+    // stretch: for a probe far off a long line the two differ.)
+    Check(pr.distance >= 0 && pr.along >= 0);
+    // Beside a line, the side's sign on the distance; a single point has no side.
+    if (line.size() > 1) Check(std::fabs(std::fabs(pr.offset) - pr.distance) <= 1e-9 * (1 + pr.distance));
+    else Check(pr.offset == 0);
+  }
+  for (double along : {-5.0, 0.0, length / 3, length / 2, length, length * 2 + 1}) {
+    const QxHost::FixedPoint on = StreetGeometry::PointAt(line, along, 0);
+    Check(box.Holds(on));
+    // Beside the line, as far as an interpolated house number lies from its street.
+    for (double offset : {8.0, -8.0, 100.0}) Check(OnGlobe(StreetGeometry::PointAt(line, along, offset)));
+  }
+  const std::vector<QxHost::FixedPoint> stretch = StreetGeometry::Cut(line, length / 4, length * 3 / 4);
+  Check(stretch.size() >= 2 && stretch.size() <= line.size() + 2);
+  for (const QxHost::FixedPoint& p : stretch) Check(box.Holds(p));
 }
 
 }  // namespace
@@ -46,6 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < second.points.size(); ++i) {
     Check(second.points[i].lon == geometry.points[i].lon &&
           second.points[i].lat == geometry.points[i].lat);
+  }
+
+  // Streets have a few hundred points at most; longer lines only slow the measures down.
+  if (geometry.ringSizes[0] <= 4096) {
+    CheckStreet(std::vector<QxHost::FixedPoint>(geometry.points.begin(),
+                                                geometry.points.begin() + geometry.ringSizes[0]));
   }
   return 0;
 }

@@ -1,8 +1,10 @@
 // Fuzz target: hostile map files read through the host engine. Each input is a whole map
 // file; when it opens, the target walks it with every reading function of XEL_Read,
-// XEL_Roam and the geocoder's searches, and checks what comes back: no text beyond its
-// documented buffer, no write past an identifier or code array, point counts that agree
-// between the walk and the lookups, coordinates in range, results in their documented sets.
+// XEL_Roam and the geocoder's searches, draws small views of it with XEL_Image (flat and
+// 3D, zoomed in and out), and checks what comes back: no text beyond its documented
+// buffer, no write past an identifier or code array, point counts that agree between the
+// walk and the lookups, coordinates in range, results in their documented sets, bitmaps
+// of the size set, pixel conversions that invert each other, labels inside the image.
 //
 // Mutation: libFuzzer's own byte mutations mostly break SQLite's header or the page count
 // it promises, so nearly every input would be refused at the door. The custom mutator
@@ -19,6 +21,7 @@
 //    for damage that SQLite itself must catch behind an intact header.
 // Inputs stay whole map files either way, so the seeds are plain compiled maps and every
 // crash is a file that the engine and qxmap open as they are.
+#include <glib.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -35,10 +38,13 @@
 #include <vector>
 
 #include "FuzzFiles.h"
+#include "MapData/XEL_Config.h"
 #include "MapData/XEL_Files.h"
 #include "MapData/XEL_Geocode.h"
+#include "MapData/XEL_Image.h"
 #include "MapData/XEL_Read.h"
 #include "MapData/XEL_Roam.h"
+#include "XelImageHost.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
@@ -647,6 +653,242 @@ std::string SearchWord(const std::vector<WalkedFeature>& features) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The map image: small views of the file drawn flat and in 3D, and what the drawing
+// hands back.
+
+// The image's configuration: three draw levels (the finest with every layer, a middle one
+// with a label limit, a zoomed-out one with few layers) and one style that draws each
+// kind of category of the seeds: casings and labels of streets, light detail, dashed
+// lines, area fills and names, symbols, place names, boundaries and house numbers.
+constexpr char kImageConfig[] = R"cfg(
+[image]
+font = DejaVu Sans
+style = fuzz
+
+[image.levels]
+level = 4, 0, 0, points lines areas light ada labels
+level = 60, 0, 40, points lines areas ada labels, 24
+level = 200000, 60, 100, points lines ada labels, 8
+
+[image.fuzz]
+background = #f2efe6
+sky = #c8dcf0
+ada_fill_alpha = 0.25
+ada_width = 2
+highway = line #ffffff, width 1.5, width_m 8, casing #909090, casing_width 0.8, text #202020, halo #ffffff, font 7, z 50
+highway.footway = line #b07050, width 1, dashed, light, z 40
+highway.motorway = line #e892a2, width 2.5, width_m 20, casing #c24e6b, casing_width 1, text #301018, halo #ffffff, font 8, z 90
+building = fill #d9d0c9, outline #bfb3a8, outline_width 0.6, maxscale 5, light, z 6
+landuse = fill #e3e8d3, z 1
+leisure = fill #c8eac0, outline #80b080, text #206020, halo #ffffff, font 6, z 3
+natural = fill #aac8ea, text #2050a0, font 6, z 2
+waterway = line #6a9ad8, width 1.5, width_m 5, text #2050a0, font 6, z 20
+railway = line #707070, width 1, dashed, z 30
+power = line #505050, width 0.6, maxscale 20
+amenity = symbol #c04848, symbol_size 5, outline #ffffff, outline_width 1, text #603030, halo #ffffff, font 6
+place = text #101010, halo #ffffff, font 9, labelscale 2000
+boundary = line #8a68b0, width 1, text #8a68b0, halo #ffffff, font 7
+addr = symbol #808080, symbol_size 2, text #505050, font 6, labelscale 5
+other = symbol #303030, symbol_size 3, line #303030, width 1, fill #d0d0d0
+
+[roam.fuzz]
+2 = #9e7fb8
+4 = #b38fc9
+8 = #c9a7d8
+)cfg";
+
+constexpr unsigned short kImageWidth = 80;
+constexpr unsigned short kImageHeight = 60;
+
+// A warning or error of Pango or GLib means the engine handed them something they do not
+// take (invalid UTF-8, say): a failed check, as the application's log would fill with them.
+GLogWriterOutput AbortOnLibraryWarning(GLogLevelFlags level, const GLogField* fields, gsize count,
+                                       gpointer data) {
+  if ((level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) != 0) {
+    g_log_writer_standard_streams(level, fields, count, data);
+    std::fprintf(stderr, "FuzzMapFile: a library warns\n");
+    std::abort();
+  }
+  return g_log_writer_default(level, fields, count, data);
+}
+
+const char* ImageConfigPath() {
+  static const char* path = [] {
+    g_log_set_writer_func(AbortOnLibraryWarning, nullptr, nullptr);
+    return WriteSideFile(kImageConfig);
+  }();
+  return path;
+}
+
+// The draw-switch table as configured: three levels by growing scale, each record's
+// meaning within its bytes and the unused bytes 0.
+void CheckDrawSwitch(XEL_IMAGE image) {
+  tagDrawSwicth* table = nullptr;
+  const int n = XelImageGetDrawSwitch(image, table);
+  QX_CHECK(n == 3 && table != nullptr);
+  for (int i = 0; i < n; ++i) {
+    const tagDrawSwicth& level = table[i];
+    QX_CHECK(std::isfinite(level.scale) && level.scale > 0);
+    if (i > 0) QX_CHECK(level.scale > table[i - 1].scale);
+    QX_CHECK(level.settings[0] < 64 && level.settings[1] <= 127 && level.settings[2] <= 127);
+    QX_CHECK(level.settings[3] == 0);
+    for (std::size_t k = 6; k < sizeof level.settings; ++k) QX_CHECK(level.settings[k] == 0);
+  }
+  QX_CHECK(table[0].scale == 4 && table[2].scale == 200000);
+  QX_CHECK((table[1].settings[4] | table[1].settings[5] << 8) == 24);
+}
+
+// The bitmap of the last drawing: its header as set and every byte of its rows readable.
+void CheckBitmap(XEL_IMAGE image, int bitsPerPixel) {
+  const BITMAPINFO* info = nullptr;
+  void* bits = nullptr;
+  QX_CHECK(XelImageGetMap(image, info, bits) == 1);
+  QX_CHECK(info != nullptr && bits != nullptr);
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  QX_CHECK(h.biSize == sizeof(BITMAPINFOHEADER));
+  QX_CHECK(h.biWidth == kImageWidth && h.biHeight == -static_cast<LONG>(kImageHeight));
+  QX_CHECK(h.biPlanes == 1 && h.biBitCount == bitsPerPixel);
+  QX_CHECK(h.biCompression == (bitsPerPixel == 16 ? static_cast<DWORD>(BI_BITFIELDS)
+                                                  : static_cast<DWORD>(BI_RGB)));
+  const std::size_t stride = (kImageWidth * static_cast<std::size_t>(bitsPerPixel) / 8 + 3) & ~std::size_t{3};
+  // A copy of every row end to end: a short pixel buffer is a sanitizer report.
+  const unsigned char* bytes = static_cast<const unsigned char*>(bits);
+  std::vector<unsigned char> rows(bytes, bytes + stride * kImageHeight);
+  QX_CHECK(rows.size() == stride * kImageHeight);
+}
+
+// A pixel and back: the position of a pixel's middle falls in that pixel again.
+void CheckRoundTrip(XEL_IMAGE image, const POINT& pt) {
+  tagLonLat ll{};
+  if (XelImageXY2LL(image, pt, ll) != 1) return;  // above the horizon or beyond the far limit
+  QX_CHECK(std::isfinite(ll.lon) && std::isfinite(ll.lat));
+  POINT back{-1, -1};
+  QX_CHECK(XelImageLL2XY(image, ll, back) == 1);
+  QX_CHECK(std::labs(back.x - pt.x) <= 1 && std::labs(back.y - pt.y) <= 1);
+}
+
+// Picking: at most the capacity, nothing written beyond it, each identifier a feature of
+// the file that the reader finds.
+void CheckPicking(XEL_IMAGE image, XEL_READER reader, int file, const POINT& pt) {
+  constexpr unsigned short kCapacity = 3;
+  constexpr std::size_t kRoom = kCapacity + 2;
+  _XEL_FEATURE_ID ids[kRoom];
+  for (unsigned short radius : {0, 6, 40}) {
+    std::memset(ids, kGuardByte, sizeof ids);
+    const int n = XelImageNearest(image, pt, radius, ids, kCapacity);
+    QX_CHECK(n >= 0 && n <= kCapacity);
+    for (int i = 0; i < n; ++i) {
+      CheckId(ids[i], file);
+      tagLonLat* points = nullptr;
+      const int found = XelFeaturePoints(reader, ids[i], points);
+      CheckPoints(points, found);
+      QX_CHECK_SOUND(found > 0);
+    }
+    for (std::size_t i = static_cast<std::size_t>(n); i < kRoom; ++i) {
+      const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&ids[i]);
+      for (std::size_t k = 0; k < sizeof ids[i]; ++k) QX_CHECK(bytes[k] == kGuardByte);
+    }
+  }
+  QX_CHECK(XelImageNearest(image, pt, 5, ids, 0) == -1);
+}
+
+// The labels of the last drawing: within the level's limit, inside the image, and the
+// boxes of different labels apart.
+void CheckLabels(XEL_IMAGE image) {
+  constexpr int kMostBoxes = 256;
+  static RECT boxes[kMostBoxes];
+  static int labels[kMostBoxes];
+  const int count = XelHostImageLabelBoxes(image, boxes, labels, kMostBoxes);
+  const int placed = XelHostImageLabelCount(image);
+  QX_CHECK(count >= 0 && placed >= 0 && placed <= 256);
+  QX_CHECK(count >= placed);
+  const int n = std::min(count, kMostBoxes);
+  for (int i = 0; i < n; ++i) {
+    const RECT& b = boxes[i];
+    QX_CHECK(labels[i] >= 0 && labels[i] < placed);
+    QX_CHECK(b.left >= 0 && b.top >= 0 && b.right <= kImageWidth && b.bottom <= kImageHeight);
+    for (int j = 0; j < i; ++j) {
+      if (labels[j] == labels[i]) continue;
+      const RECT& o = boxes[j];
+      QX_CHECK(b.right <= o.left || o.right <= b.left || b.bottom <= o.top || o.bottom <= b.top);
+    }
+  }
+}
+
+// One view: drawn, read back and picked.
+void DrawView(XEL_IMAGE image, XEL_READER reader, int file, int bitsPerPixel, unsigned short option) {
+  XelImageDrawMap(image, option);
+  CheckBitmap(image, bitsPerPixel);
+  if ((option & 1) == 0) {
+    CheckLabels(image);
+  } else {
+    QX_CHECK(XelHostImageLabelCount(image) == 0);
+  }
+  for (const POINT& pt : {POINT{kImageWidth / 2, kImageHeight / 2}, POINT{3, kImageHeight - 4},
+                          POINT{kImageWidth - 1, 0}}) {
+    CheckRoundTrip(image, pt);
+  }
+  CheckPicking(image, reader, file, POINT{kImageWidth / 2, kImageHeight / 2});
+}
+
+XEL_IMAGE CheckImage(XEL_READER reader, XEL_ROAM roam, int file, const tagLonLat& first,
+                     const tagLonLat& second, const std::vector<WalkedFeature>& walked,
+                     int bitsPerPixel) {
+  XEL_IMAGE image = XelImageCreate(reader, static_cast<unsigned short>(bitsPerPixel), 0);
+  QX_CHECK(image != nullptr);
+  XelImageSetRoam(image, roam);
+  QX_CHECK(XelImageRoam(image) == roam);
+  QX_CHECK(XelCfgConfigImageHandle(ImageConfigPath(), image, "fuzz") == 1);
+  QX_CHECK(XelCfgConfigRoamHandle(ImageConfigPath(), roam, "fuzz") == 1);
+  CheckDrawSwitch(image);
+  QX_CHECK(XelImageSetSize(image, kImageWidth, kImageHeight) == 1);
+
+  const tagLonLat centre{(first.lon + second.lon) / 2, (first.lat + second.lat) / 2};
+  int view = 0;
+  for (const tagLonLat& at : {centre, first}) {
+    for (double scale : {1.0, 8.0, 4000.0}) {
+      for (bool threeD : {false, true}) {
+        QX_CHECK(XelImageSetCenter(image, at.lon, at.lat) == 1);
+        XelImageSetScale(image, scale);
+        XelImageSetRotation(image, (view % 3) * 35.0);
+        if (threeD) {
+          XelImageSetEyePosition(image, 0, 400, 300);
+          XelImageSetPerspective(image, 45.0, 0, 0);
+          double fov = 0;
+          long farLimit = 0, row = 0;
+          QX_CHECK(XelImageGetPerspective(image, fov, farLimit, row) == 2);
+        } else {
+          XelImageSetPerspective(image, 0.0, 0, 0);
+          double fov = 0;
+          long farLimit = 0, row = 0;
+          QX_CHECK(XelImageGetPerspective(image, fov, farLimit, row) == 1);
+        }
+        // Options in turn: everything, no overlay, no labels.
+        static const unsigned short kOptions[] = {0, 2, 1};
+        DrawView(image, reader, file, bitsPerPixel, kOptions[view % 3]);
+        ++view;
+      }
+    }
+  }
+
+  // Fitting the view to features and to the data set's area: the view stays usable.
+  XelImageSetPerspective(image, 0.0, 0, 0);
+  if (!walked.empty()) {
+    _XEL_FEATURE_ID ids[3];
+    const int n = static_cast<int>(std::min<std::size_t>(walked.size(), 3));
+    for (int i = 0; i < n; ++i) ids[i] = walked[static_cast<std::size_t>(i)].id;
+    const int fitted = XelImageRescaleAndTranslateToFit(image, ids, n, 4.0, 0);
+    QX_CHECK(fitted == 0 || fitted == 1);
+    if (fitted == 1) DrawView(image, reader, file, bitsPerPixel, 0);
+  }
+  const unsigned long root = (static_cast<unsigned long>(file) << 24) | 1ul;
+  const int fitted = XelImageRescaleAndTranslateToFit(image, root, 2, 0);
+  QX_CHECK(fitted == 0 || fitted == 1);
+  QX_CHECK(std::isfinite(XelImageGetScale(image)) && XelImageGetScale(image) > 0);
+  return image;
+}
+
+// ---------------------------------------------------------------------------------------
 // The mutator.
 
 constexpr std::size_t kHeaderSize = 100;
@@ -1063,6 +1305,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QX_CHECK(roam != nullptr);
   CheckAreas(roam, file);
   CheckGeocoder(reader, roam, file, word);
+  const int bitsPerPixel = size % 2 == 0 ? 32 : 16;
+  XEL_IMAGE image = CheckImage(reader, roam, file, first, second, walked, bitsPerPixel);
 
   // Closing the file ends the walk and the scan; its identifiers and codes name nothing.
   XelReaderReset(reader, nullptr, 0);
@@ -1078,8 +1322,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QX_CHECK(XelRoamRootAda(roam) == kNoArea);
     QX_CHECK(XelRoamRetrieveAdaRgn(roam, (static_cast<unsigned long>(file) << 24) | 1ul) == 0);
     QX_CHECK(XelFilesGetBound(files, first, second) == 0);
+    // With no file open the image draws its background only and picks nothing.
+    XelImageDrawMap(image, 0);
+    CheckBitmap(image, bitsPerPixel);
+    QX_CHECK(XelHostImageLabelCount(image) == 0);
+    _XEL_FEATURE_ID picked[2];
+    QX_CHECK(XelImageNearest(image, POINT{kImageWidth / 2, kImageHeight / 2}, 40, picked, 2) == 0);
   }
 
+  XelImageDestroy(image);
   XelRoamDestroy(roam);
   XelReaderDestroy(reader);
   XelFilesDestroy(files);
