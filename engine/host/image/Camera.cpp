@@ -190,8 +190,15 @@ bool Camera::PixelToGround(const PixelPoint& p, GroundPoint& g) const {
 bool Camera::Project(double lon, double lat, PixelPoint& p) const {
   if (!std::isfinite(lon) || !std::isfinite(lat)) return false;
   const GroundPoint g = ToGround(lon, lat);
-  if (is3D_ && Depth(g) > far_ * (1.0 + 1e-9)) return false;
-  return GroundToPixel(g, p);
+  if (!is3D_) return GroundToPixel(g, p);
+  // A conversion takes every position in front of the eye up to the far limit, as
+  // Unproject gives them; the near limit only keeps the drawing's coordinates in range.
+  const double v[3] = {g.x - eye_[0], g.y - eye_[1], -eye_[2]};
+  const double depth = Dot3(v, forward_);
+  if (!(depth > 0.0) || depth > far_ * (1.0 + 1e-9)) return false;
+  p.x = cx_ + focal_ * Dot3(v, right_) / depth;
+  p.y = cy_ + focal_ * Dot3(v, down_) / depth;
+  return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
 bool Camera::Unproject(const PixelPoint& p, double& lon, double& lat) const {

@@ -294,6 +294,26 @@ TEST_F(HostImage, ThreeDCameraLooksAtTheCentreInPerspective) {
   EXPECT_NEAR(center.y - ahead.y, 50, 1);  // 100 m at 2 m/px
 }
 
+TEST_F(HostImage, EveryPixelThatShowsGroundConvertsBackIn3D) {
+  // A low eye far behind and a wide field of view: the bottom rows show ground close in
+  // front of the eye, nearer than the drawing goes.
+  XelImageSetEyePosition(image_, 0, 1200, 20);
+  XelImageSetPerspective(image_, 120.0, 0, 0);
+  int converted = 0;
+  for (int y = 0; y < 300; y += 3) {
+    for (int x = 0; x < 400; x += 7) {
+      tagLonLat ll{};
+      if (XelImageXY2LL(image_, POINT{x, y}, ll) != 1) continue;
+      ++converted;
+      POINT back{};
+      ASSERT_EQ(XelImageLL2XY(image_, ll, back), 1) << "pixel " << x << "," << y;
+      EXPECT_LE(std::abs(back.x - x), 1);
+      EXPECT_LE(std::abs(back.y - y), 1);
+    }
+  }
+  EXPECT_GT(converted, 1000);
+}
+
 void PaintCorner(SGSUR surface, void* param) {
   cairo_t* cr = reinterpret_cast<cairo_t*>(surface);
   ++*static_cast<int*>(param);
