@@ -351,11 +351,16 @@ void CheckFeature(XEL_READER reader, const WalkedFeature& f) {
   std::vector<tagLonLat> forward(points, points + n);
   CheckOneAttr(reader, f.id, &f);
 
+  // Turning looks the feature up: on damaged pages the lookup may miss a feature that the
+  // walk found, and the identifier is then left as it is.
   _XEL_FEATURE_ID reversed = f.id;
   XelReaderReverseFeature(reader, reversed);
-  QX_CHECK(XelReaderIsReverseFeature(reader, reversed) == 1);
+  const bool turned = XelReaderIsReverseFeature(reader, reversed) == 1;
+  QX_CHECK_SOUND(turned);
+  QX_CHECK(turned || SameId(reversed, f.id));
   QX_CHECK(XelReaderIsReverseFeature(reader, f.id) == 0);
-  QX_CHECK(XelReaderIsSameFeature(reader, f.id, reversed) == 1);
+  QX_CHECK_SOUND(XelReaderIsSameFeature(reader, f.id, reversed) == 1);
+  if (!turned) return;
   points = nullptr;
   int back = XelFeaturePoints(reader, reversed, points);
   CheckPoints(points, back);
@@ -366,7 +371,7 @@ void CheckFeature(XEL_READER reader, const WalkedFeature& f) {
   }
   CheckOneAttr(reader, reversed, nullptr);
   XelReaderReverseFeature(reader, reversed);
-  QX_CHECK(SameId(reversed, f.id));
+  QX_CHECK_SOUND(SameId(reversed, f.id));
 }
 
 void CheckNearest(XEL_READER reader, int file, const tagLonLat& position) {
