@@ -155,9 +155,11 @@ TEST(MapcTest, BadInputFailsWithOneLineNamingItAndLeavesNoFile) {
   std::string bz2 = ReadFile(std::string(QX_OSM_DATA) + "/West-Oakland.osm.bz2");
   std::string xml = ReadFile(std::string(QX_OSM_DATA) + "/boundaries.osm");
   std::string pbf = ReadFile(std::string(QX_MAPC_DATA) + "/bad-utf8.osm.pbf");
+  std::string gz = ReadFile(std::string(QX_MAPC_DATA) + "/relation-loops.osm.gz");
   ASSERT_GT(bz2.size(), 4000u);
   ASSERT_GT(xml.size(), 4000u);
   ASSERT_GT(pbf.size(), 200u);
+  ASSERT_GT(gz.size(), 200u);
   auto fixture = [](const char* name) { return ReadFile(std::string(QX_MAPC_DATA) + "/" + name); };
   struct Case {
     const char* name;
@@ -169,6 +171,9 @@ TEST(MapcTest, BadInputFailsWithOneLineNamingItAndLeavesNoFile) {
       {"html.osm", "<html><body/></html>\n"},
       {"truncated.osm.bz2", bz2.substr(0, bz2.size() / 2)},
       {"bz2-header.osm.bz2", bz2.substr(0, 10)},
+      {"last-byte-cut.osm.bz2", bz2.substr(0, bz2.size() - 1)},
+      {"truncated.osm.gz", gz.substr(0, gz.size() / 2)},
+      {"no-length.osm.gz", gz.substr(0, gz.size() - 4)},
       {"truncated.osm.pbf", pbf.substr(0, pbf.size() / 2)},
       {"pbf-header.osm.pbf", pbf.substr(0, 10)},
       {"last-byte-cut.osm.pbf", pbf.substr(0, pbf.size() - 1)},
@@ -223,6 +228,7 @@ TEST(MapcTest, HostileButReadableInputMakesASoundMapFile) {
                              "('Selbstsee', 'Henne')", 2},
       {"relation-loops.osm", "SELECT group_concat(name) = 'relation-loops,Henne' FROM "
                              "(SELECT name FROM area ORDER BY code)", 1},
+      {"relation-loops.osm.gz", "SELECT count(*) FROM area", 2},
       // Texts at the reader's limit are kept whole (the engine cuts them to its
       // buffers); a key beyond 20 bytes is dropped.
       {"long-names.osm", "SELECT length(CAST(name AS BLOB)) || ',' || length(CAST(ref AS BLOB)) "
