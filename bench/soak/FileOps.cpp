@@ -103,6 +103,9 @@ void FileOps::CloseOne() {
   StartSequences(walking, searching);
   state_.Center().GetMapFile().CloseFile(open.number);
   state_.Closed(open.number);
+  // The service redraws on its own view changes only: a changed file set is the
+  // application's to tell it about.
+  state_.Service().SetDirty();
   ++closes_;
   CheckSequencesEnded(walking, searching, "a file was closed");
   CheckBounds("closing a file");
@@ -132,6 +135,7 @@ void FileOps::OpenOne() {
   state_.Check(number >= 1 && number <= SoakState::kMaxFileNumber, "opening %s gave %d",
                state_.Data().Files()[file].path.c_str(), number);
   state_.Opened(file, number);
+  state_.Service().SetDirty();
   ++opens_;
   CheckSequencesEnded(walking, searching, "a file was opened");
   CheckBounds("opening a file");
@@ -154,6 +158,7 @@ void FileOps::CloseAll() {
   state_.Center().GetMapFile().CloseAll();
   closes_ += state_.Open().size();
   state_.AllClosed();
+  state_.Service().SetDirty();
   CheckSequencesEnded(walking, searching, "every file was closed");
   CheckBounds("closing every file");
   Velmor::CDORVCenter& center = state_.Center();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <set>
@@ -60,6 +61,18 @@ bool HasWordCharacter(const std::string& text) {
 
 }  // namespace
 
+std::string SearchOps::Describe(const Scope& scope) {
+  char text[160];
+  if (scope.form == Scope::Form::kArea) {
+    std::snprintf(text, sizeof text, "area %08lx", scope.area);
+  } else {
+    std::snprintf(text, sizeof text, "%s %.7f,%.7f - %.7f,%.7f",
+                  scope.form == Scope::Form::kRect ? "rectangle" : "polygon around", scope.min.lon, scope.min.lat,
+                  scope.max.lon, scope.max.lat);
+  }
+  return text;
+}
+
 SearchOps::SearchOps(SoakState& state) : state_(state), random_(state.Random()) {}
 
 void SearchOps::Run(std::size_t kind) {
@@ -104,8 +117,8 @@ SearchOps::Scope SearchOps::SomeScope(const SearchName& name) {
     const double lon = random_.Real(file.min.lon, file.max.lon);
     const double lat = random_.Real(file.min.lat, file.max.lat);
     const double d = random_.LogReal(1e-4, 0.5);
-    scope.first = {lon - d, lat - d};
-    scope.second = {lon + d, std::min(89.9, lat + d)};
+    scope.first = {std::max(-180.0, lon - d), std::max(-90.0, lat - d)};
+    scope.second = {std::min(180.0, lon + d), std::min(90.0, lat + d)};
     scope.min = scope.first;
     scope.max = scope.second;
     scope.world = false;
@@ -122,7 +135,8 @@ SearchOps::Scope SearchOps::SomeScope(const SearchName& name) {
       const double lon = random_.Real(file.min.lon, file.max.lon);
       const double lat = random_.Real(file.min.lat, file.max.lat);
       const double d = random_.LogReal(1e-3, 0.2);
-      scope.ring = {{lon - d, lat - d}, {lon + d, lat - d}, {lon, lat + d}};
+      const double west = std::max(-180.0, lon - d), east = std::min(180.0, lon + d);
+      scope.ring = {{west, std::max(-90.0, lat - d)}, {east, std::max(-90.0, lat - d)}, {lon, std::min(90.0, lat + d)}};
       scope.world = false;
     }
     scope.min = scope.max = scope.ring.front();
@@ -226,7 +240,8 @@ std::vector<SearchOps::Hit> SearchOps::Read(Mode mode, const Scope& scope, std::
       break;
     }
     state_.Check(buffer.Sound(), "a search's Next wrote past the room of %d bytes", size);
-    state_.Check(buffer.bytes[0] != '\0', "a search delivered an empty name");
+    // A name is cut at a character's boundary: a room of a few bytes may hold none of it.
+    state_.Check(buffer.bytes[0] != '\0' || size < 5, "a search delivered an empty name");
     CheckFound(position, id, scope, "a search result", true);
     const std::string name = size == kTextRoom ? std::string(buffer.bytes) : std::string();
     state_.Check(seen.insert({id.words[0], id.words[1], position.lon, position.lat, name}).second,
@@ -255,8 +270,8 @@ void SearchOps::Lookup() {
   }
   const bool mustFind = scope.world && state_.NumberOf(name.file) > 0;
   state_.Check(found == 1 || (found == 0 && !mustFind),
-               "ObjectPosition('%c', '%s') gave %d while its file %s is open", lead, name.name.c_str(),
-               found, state_.Data().Files()[name.file].name.c_str());
+               "ObjectPosition('%c', '%s') in %s gave %d while its file %s is open", lead, name.name.c_str(),
+               Describe(scope).c_str(), found, state_.Data().Files()[name.file].name.c_str());
   if (found != 1) return;
   CheckFound(position, id, scope, "ObjectPosition", true);
   if (IdIsZero(id)) return;
@@ -409,7 +424,7 @@ void SearchOps::Crossings() {
     const int next = geo.NextCross(buffer.bytes, size, position);
     state_.Check(next == 0 || next == 1, "NextCross gave %d", next);
     if (next == 0) break;
-    state_.Check(buffer.Sound() && buffer.bytes[0] != '\0', "NextCross wrote past its room or no name");
+    state_.Check(buffer.Sound() && (buffer.bytes[0] != '\0' || size < 5), "NextCross wrote past its room or no name");
     CheckFound(position, _XEL_FEATURE_ID{{0, 0, 0, 0}}, anywhere, "NextCross", true);
     if (size == kTextRoom) {
       state_.Check(names.insert(buffer.bytes).second, "NextCross delivered '%s' twice", buffer.bytes);

@@ -50,6 +50,8 @@ class SearchOps {
   void Interleaved();
 
   Scope SomeScope(const SearchName& name);
+  // The scope in words, for a failure's message.
+  static std::string Describe(const Scope& scope);
   // A search text made from a name: the name, a beginning of it, or the name with typos.
   std::string SomeText(const std::string& name, bool& whole);
   int Start(Mode mode, char lead, const std::string& text, const Scope& scope);

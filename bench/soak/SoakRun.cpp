@@ -2,6 +2,8 @@
 // a run and files are opened and closed often enough to meet every other operation.
 #include "SoakRun.h"
 
+#include <cstdlib>
+
 namespace QxSoak {
 
 SoakRun::SoakRun(const SoakData& data, std::uint64_t seed)
@@ -31,6 +33,9 @@ SoakRun::SoakRun(const SoakData& data, std::uint64_t seed)
       {"files: second center", 3, 4, 3, 0},   {"files: center opened again", 3, 5, 1, 0},
   };
   for (const Kind& kind : kinds_) totalWeight_ += kind.weight;
+  // QX_SOAK_TRACE names each operation on standard error as it starts.
+  const char* trace = std::getenv("QX_SOAK_TRACE");
+  trace_ = trace != nullptr && *trace != '\0' && *trace != '0';
 }
 
 bool SoakRun::Start(std::string& error) { return state_.Start(error); }
@@ -50,6 +55,7 @@ void SoakRun::Run(std::size_t operations, std::size_t every, RssCurve& curve, st
       pick -= kind.weight;
     }
     ++chosen->runs;
+    if (trace_) std::fprintf(stderr, "qx_soak: operation %zu: %s\n", op, chosen->name);
     switch (chosen->family) {
       case 0: view_.Run(chosen->kind); break;
       case 1: search_.Run(chosen->kind); break;

@@ -50,6 +50,7 @@ class SoakRun {
   FileOps file_;
   std::vector<Kind> kinds_;
   unsigned totalWeight_ = 0;
+  bool trace_ = false;
 };
 
 }  // namespace QxSoak

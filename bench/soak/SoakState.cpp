@@ -65,6 +65,11 @@ bool SoakState::Start(std::string& error) {
     error = "the map service cannot create its image from " + data_.ConfigFile();
     return false;
   }
+  // The service's view size is the one last set: a new image takes it from the context.
+  if (Service().SetSize(static_cast<unsigned short>(dcWidth_), static_cast<unsigned short>(dcHeight_), 0, 0) != 1) {
+    error = "the map service's image refused the context's size";
+    return false;
+  }
   viewWidth = kDcWidth;
   viewHeight = kDcHeight;
   return true;

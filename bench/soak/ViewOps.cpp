@@ -380,6 +380,11 @@ void ViewOps::Draw() {
   const bool viewSize = random_.Chance(0.6);
   const int width = viewSize ? -1 : static_cast<int>(random_.Between(1, kMaxViewWidth));
   const int height = viewSize ? -1 : static_cast<int>(random_.Between(1, kMaxViewHeight));
+  // An empty map in the flat view is its background alone, when it is drawn afresh (an
+  // image not redrawn keeps the overlay of its last drawing).
+  const bool overlayDrawn = state_.overlay && (option & 2u) == 0;
+  const bool empty = !state_.AnyOpen() && !state_.threeD && atOrigin && !overlayDrawn;
+  if (empty) service.SetDirty();
   if (random_.Chance(0.2)) {
     service.DrawMap(option);
     state_.Check(service.IsDirty() == 0, "DrawMap left the image dirty");
@@ -398,8 +403,7 @@ void ViewOps::Draw() {
                    std::labs(static_cast<long>(info->bmiHeader.biHeight)) == state_.viewHeight,
                "the bitmap is %ld x %ld, the view %d x %d", static_cast<long>(info->bmiHeader.biWidth),
                static_cast<long>(info->bmiHeader.biHeight), state_.viewWidth, state_.viewHeight);
-  const bool overlayDrawn = state_.overlay && (option & 2u) == 0;
-  if (!state_.AnyOpen() && !state_.threeD && atOrigin && !overlayDrawn) {
+  if (empty) {
     const int w = std::min({viewSize ? state_.viewWidth : width, state_.viewWidth, state_.DcWidth()});
     const int h = std::min({viewSize ? state_.viewHeight : height, state_.viewHeight, state_.DcHeight()});
     CheckBackground(w, h);
@@ -483,7 +487,8 @@ void ViewOps::Convert() {
     state_.Check(std::isfinite(ll.lon) && std::isfinite(ll.lat), "XY2LL gave %g,%g", ll.lon, ll.lat);
     POINT back{0, 0};
     if (std::fabs(ll.lat) >= 84.0 || std::fabs(ll.lon) >= 179.0) continue;
-    state_.Check(service.LL2XY(ll, back) == 1, "LL2XY of a position XY2LL gave failed");
+    state_.Check(service.LL2XY(ll, back) == 1, "LL2XY of %.8f,%.8f, which XY2LL gave for pixel %ld,%ld, failed (%s view, eye %s)",
+                 ll.lon, ll.lat, static_cast<long>(pt.x), static_cast<long>(pt.y), camera ? "3D" : "flat", "");
     state_.Check(std::labs(back.x - pt.x) <= 1 && std::labs(back.y - pt.y) <= 1,
                  "pixel %ld,%ld went to %.8f,%.8f and back to %ld,%ld", static_cast<long>(pt.x),
                  static_cast<long>(pt.y), ll.lon, ll.lat, static_cast<long>(back.x), static_cast<long>(back.y));
