@@ -80,6 +80,10 @@ bool Resize(XEL_IMAGE image, unsigned short width, unsigned short height) {
 }
 
 // Moves the centre so that `ll` lies at the continuous image point `target`.
+// PlaceAt's steps, and how far from its pixel, in pixels, a placed position may lie.
+constexpr int kPlaceSteps = 6;
+constexpr double kPlaceSlack = 0.5;
+
 bool PlaceAt(XEL_IMAGE image, const PixelPoint& target, double lon, double lat) {
   if (!std::isfinite(lon) || !std::isfinite(lat) || !std::isfinite(target.x) ||
       !std::isfinite(target.y)) {
@@ -89,7 +93,7 @@ bool PlaceAt(XEL_IMAGE image, const PixelPoint& target, double lon, double lat) 
   const double oldLon = camera.CenterLon();
   const double oldLat = camera.CenterLat();
   // The projection depends a little on the centre's latitude: a few steps settle it.
-  for (int step = 0; step < 6; ++step) {
+  for (int step = 0; step < kPlaceSteps; ++step) {
     double atLon = 0.0;
     double atLat = 0.0;
     if (!camera.Unproject(target, atLon, atLat) ||
@@ -97,6 +101,14 @@ bool PlaceAt(XEL_IMAGE image, const PixelPoint& target, double lon, double lat) 
       camera.SetCenter(oldLon, oldLat);
       return false;
     }
+  }
+  // A centre that would lie beyond the latitudes a view may be centred on is held at
+  // them, and the position then is not at the pixel: refused, the view as it was.
+  PixelPoint at;
+  if (!camera.Project(lon, lat, at) || std::fabs(at.x - target.x) > kPlaceSlack ||
+      std::fabs(at.y - target.y) > kPlaceSlack) {
+    camera.SetCenter(oldLon, oldLat);
+    return false;
   }
   return true;
 }

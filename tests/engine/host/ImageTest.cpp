@@ -314,6 +314,24 @@ TEST_F(HostImage, EveryPixelThatShowsGroundConvertsBackIn3D) {
   EXPECT_GT(converted, 1000);
 }
 
+TEST_F(HostImage, PositionThatNeedsACentreBeyondTheLimitIsRefused) {
+  // At 40 km a pixel, 60 degrees north at the bottom row needs a centre 53 degrees
+  // farther north than that, beyond the 85 degrees a view may be centred on.
+  XelImageSetScale(image_, 40000.0);
+  ASSERT_EQ(XelImageSetCenter(image_, 0.0, 80.0), 1);
+  EXPECT_EQ(XelImageSetPosition(image_, POINT{200, 299}, tagLonLat{0.0, 60.0}), 0);
+  double lon = -1, lat = -1;
+  XelImageGetCenter(image_, lon, lat);
+  EXPECT_EQ(lon, 0.0);
+  EXPECT_EQ(lat, 80.0);
+  // Within reach, the position lands on its pixel.
+  ASSERT_EQ(XelImageSetPosition(image_, POINT{200, 299}, tagLonLat{0.0, 10.0}), 1);
+  POINT at{};
+  ASSERT_EQ(XelImageLL2XY(image_, tagLonLat{0.0, 10.0}, at), 1);
+  EXPECT_EQ(at.x, 200);
+  EXPECT_EQ(at.y, 299);
+}
+
 void PaintCorner(SGSUR surface, void* param) {
   cairo_t* cr = reinterpret_cast<cairo_t*>(surface);
   ++*static_cast<int*>(param);
