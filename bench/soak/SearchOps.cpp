@@ -52,9 +52,11 @@ bool Inside(const tagLonLat& p, const tagLonLat& min, const tagLonLat& max) {
          p.lat <= max.lat + kSlack;
 }
 
+// An ASCII letter or digit: such a text is a search word whatever else it holds (other
+// bytes may be marks, or broken characters that folding drops).
 bool HasWordCharacter(const std::string& text) {
   for (unsigned char c : text) {
-    if (std::isalnum(c) != 0 || c >= 0x80) return true;
+    if (c < 0x80 && std::isalnum(c) != 0) return true;
   }
   return false;
 }

@@ -157,6 +157,12 @@ void ViewOps::CheckViewKept(const tagLonLat& centre, double scale, double rotati
                "%s: the rotation changed from %g to %g", what, rotation, service.GetRotation());
 }
 
+tagLonLat ViewOps::Centre() const {
+  tagLonLat centre{0, 0};
+  state_.Service().GetCenter(centre);
+  return centre;
+}
+
 void ViewOps::MoveCentre() {
   Velmor::CMapService& service = state_.Service();
   tagLonLat before{0, 0};
@@ -210,9 +216,11 @@ void ViewOps::MoveCentre() {
     POINT back{0, 0};
     if (placed == 1 && std::fabs(p.lat) < 80.0 && service.LL2XY(p, back) == 1) {
       state_.Check(std::labs(back.x - pt.x) <= 1 && std::labs(back.y - pt.y) <= 1,
-                   "SetPosition put %.7f,%.7f at %ld,%ld, not at %ld,%ld", p.lon, p.lat,
-                   static_cast<long>(back.x), static_cast<long>(back.y), static_cast<long>(pt.x),
-                   static_cast<long>(pt.y));
+                   "SetPosition put %.7f,%.7f at %ld,%ld, not at %ld,%ld (%s view %d x %d, scale %g, "
+                   "rotation %g, centre %.7f,%.7f)",
+                   p.lon, p.lat, static_cast<long>(back.x), static_cast<long>(back.y), static_cast<long>(pt.x),
+                   static_cast<long>(pt.y), state_.threeD ? "3D" : "flat", state_.viewWidth, state_.viewHeight,
+                   scale, rotation, Centre().lon, Centre().lat);
     }
   } else {
     service.CenterMap();

@@ -42,6 +42,7 @@ class ViewOps {
 
   // A position to look at: mostly within the open files, sometimes anywhere.
   tagLonLat SomePosition();
+  tagLonLat Centre() const;
   void CheckViewKept(const tagLonLat& centre, double scale, double rotation, const char* what);
   void CheckBackground(int width, int height);
 
