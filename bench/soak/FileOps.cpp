@@ -37,7 +37,13 @@ void FileOps::Run(std::size_t kind) {
         BufferSize();
       }
       break;
-    case 4: SecondCenter(); break;
+    case 4:
+      if (random_.Chance(0.25)) {
+        NumbersRound();
+      } else {
+        SecondCenter();
+      }
+      break;
     default: Reopen(); break;
   }
 }
@@ -191,6 +197,34 @@ void FileOps::Reopen() {
   state_.Reopened();
   state_.CreateImage(state_.style);
   CheckBounds("opening the center again");
+}
+
+void FileOps::NumbersRound() {
+  // One file opened and closed again and again: its numbers rise, start at 1 again after
+  // 255 and skip the numbers in use, and a closed number names nothing.
+  std::vector<std::size_t> closed;
+  for (std::size_t file = 0; file < state_.Data().Files().size(); ++file) {
+    if (state_.NumberOf(file) < 0) closed.push_back(file);
+  }
+  if (closed.empty()) return;
+  const std::size_t file = random_.Pick(closed);
+  Velmor::CMapFiles& files = state_.Center().GetMapFile();
+  const long rounds = random_.Between(20, 300);
+  for (long round = 0; round < rounds; ++round) {
+    const int number = files.OpenFile(state_.Data().Files()[file].path.c_str(), kReadOnly);
+    state_.Opened(file, number);
+    ++opens_;
+    if (round + 1 == rounds) break;
+    files.CloseFile(number);
+    state_.Closed(number);
+    ++closes_;
+    tagLonLat* points = nullptr;
+    const _XEL_FEATURE_ID gone{{static_cast<std::uint32_t>(number), 1, 0, 0}};
+    state_.Check(state_.Center().GetMapReader().FeaturePoints(gone, points) == 0,
+                 "a feature of the closed number %d still has points", number);
+  }
+  state_.Service().SetDirty();
+  CheckBounds("opening and closing a file many times");
 }
 
 void FileOps::SecondCenter() {

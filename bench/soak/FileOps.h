@@ -29,6 +29,7 @@ class FileOps {
   void CloseAll();
   void BufferSize();
   void Reopen();
+  void NumbersRound();
   void SecondCenter();
 
   // Starts a walk and a search so that the file change can be seen to end them; whether

@@ -30,7 +30,7 @@ SoakRun::SoakRun(const SoakData& data, std::uint64_t seed)
       {"areas: regions", 2, 7, 20, 0},        {"areas: colours", 2, 8, 10, 0},
       {"files: close one", 3, 0, 10, 0},      {"files: open one", 3, 1, 15, 0},
       {"files: refused open", 3, 2, 5, 0},    {"files: close all, buffer size", 3, 3, 5, 0},
-      {"files: second center", 3, 4, 3, 0},   {"files: center opened again", 3, 5, 1, 0},
+      {"files: second center, numbers round", 3, 4, 4, 0},   {"files: center opened again", 3, 5, 1, 0},
   };
   for (const Kind& kind : kinds_) totalWeight_ += kind.weight;
   // QX_SOAK_TRACE names each operation on standard error as it starts.
