@@ -187,9 +187,13 @@ void ViewOps::MoveCentre() {
     const int dx = static_cast<int>(random_.Between(-state_.viewWidth, state_.viewWidth));
     const int dy = static_cast<int>(random_.Between(-state_.viewHeight, state_.viewHeight));
     POINT c{0, 0};
-    tagLonLat target{0, 0};
+    tagLonLat target{0, 0}, beside{0, 0};
     const bool known = service.LL2XY(before, c) == 1 &&
-                       service.XY2LL(POINT{c.x + dx, c.y + dy}, target) == 1;
+                       service.XY2LL(POINT{c.x + dx, c.y + dy}, target) == 1 &&
+                       service.XY2LL(POINT{c.x + dx + 1, c.y + dy + 1}, beside) == 1;
+    // A pixel's size there, on the ground: far from the centre the flat projection
+    // stretches it.
+    const double pixel = Metres(target, beside);
     const int moved = service.AdjustCenter(dx, dy);
     // In the flat view every pixel whose position lies on the globe can be moved to.
     if (!state_.threeD && known && std::fabs(target.lat) < 80.0 && std::fabs(target.lon) < 180.0) {
@@ -198,9 +202,12 @@ void ViewOps::MoveCentre() {
       tagLonLat now{0, 0};
       service.GetCenter(now);
       {
-        state_.Check(Metres(now, target) <= 2.0 * service.GetScale() + 1e-6,
-                     "AdjustCenter(%d, %d) moved the centre %.2f m from where it should be", dx, dy,
-                     Metres(now, target));
+        state_.Check(Metres(now, target) <= 2.0 * (pixel + service.GetScale()),
+                     "AdjustCenter(%d, %d) moved the centre from %.7f,%.7f to %.7f,%.7f, %.2f m from %.7f,%.7f "
+                     "(pixel %ld,%ld, scale %g, rotation %g, view %d x %d)",
+                     dx, dy, before.lon, before.lat, now.lon, now.lat, Metres(now, target), target.lon, target.lat,
+                     static_cast<long>(c.x), static_cast<long>(c.y), service.GetScale(), service.GetRotation(),
+                     state_.viewWidth, state_.viewHeight);
       }
     }
   } else if (variant == 8) {
