@@ -1,5 +1,5 @@
-// Text shaping with Pango on a scratch Cairo context; outlines kept per font, size and
-// text until the cache grows too large.
+// Text shaping with Pango on a scratch Cairo context; masks kept per font, size and text
+// until the cache grows too large.
 #include "GlyphCache.h"
 
 #include <algorithm>
@@ -29,10 +29,6 @@ std::string ValidText(const std::string& text) {
   std::string out = valid != nullptr ? valid : "";
   g_free(valid);
   return out;
-}
-
-std::size_t BytesOf(const cairo_path_t* path) {
-  return path != nullptr ? static_cast<std::size_t>(path->num_data) * sizeof(cairo_path_data_t) : 0;
 }
 
 std::size_t BytesOf(cairo_surface_t* mask) {
@@ -79,11 +75,10 @@ GlyphCache::~GlyphCache() {
 
 void GlyphCache::Clear() {
   for (auto& entry : shapes_) {
-    cairo_path_destroy(entry.second.path);
     if (entry.second.textMask != nullptr) cairo_surface_destroy(entry.second.textMask);
     if (entry.second.haloMask != nullptr) cairo_surface_destroy(entry.second.haloMask);
     for (GlyphPiece& piece : entry.second.glyphs) {
-      cairo_path_destroy(piece.path);
+      if (piece.font != nullptr) g_object_unref(piece.font);
       if (piece.textMask != nullptr) cairo_surface_destroy(piece.textMask);
       if (piece.haloMask != nullptr) cairo_surface_destroy(piece.haloMask);
     }
@@ -143,29 +138,28 @@ TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, doub
                 -logical.y / static_cast<double>(PANGO_SCALE));
   pango_cairo_layout_path(context_, layout_);
   TextShape shape;
-  shape.path = cairo_copy_path(context_);
+  cairo_path_t* outline = cairo_copy_path(context_);
   cairo_new_path(context_);
-  if (shape.path == nullptr || shape.path->status != CAIRO_STATUS_SUCCESS) {
-    if (shape.path != nullptr) cairo_path_destroy(shape.path);
+  if (outline == nullptr || outline->status != CAIRO_STATUS_SUCCESS) {
+    if (outline != nullptr) cairo_path_destroy(outline);
     return nullptr;
   }
   shape.width = logical.width / static_cast<double>(PANGO_SCALE);
   shape.height = logical.height / static_cast<double>(PANGO_SCALE);
   // Glyphs may reach a little beyond their logical box (italics, accents).
   shape.maskMargin = std::ceil(haloWidth) + 2.0;
-  shape.textMask = Rasterise(shape.path, 0.0, shape.width, shape.height, shape.maskMargin, 0.0);
-  shape.haloMask =
-      Rasterise(shape.path, 0.0, shape.width, shape.height, shape.maskMargin, haloWidth);
+  shape.textMask = Rasterise(outline, 0.0, shape.width, shape.height, shape.maskMargin, 0.0);
+  shape.haloMask = Rasterise(outline, 0.0, shape.width, shape.height, shape.maskMargin, haloWidth);
+  // Only the masks are drawn: the outline, larger than both, is not kept.
+  cairo_path_destroy(outline);
   if (shape.textMask == nullptr || shape.haloMask == nullptr) {
     if (shape.textMask != nullptr) cairo_surface_destroy(shape.textMask);
     if (shape.haloMask != nullptr) cairo_surface_destroy(shape.haloMask);
-    cairo_path_destroy(shape.path);
     return nullptr;
   }
-  // One outline per glyph, each where the whole layout put it.
+  // Each glyph where the whole layout put it; its outline is made when the text first
+  // follows a curve, as most texts never do.
   PangoLayoutIter* iter = pango_layout_get_iter(layout_);
-  PangoGlyphString* one = pango_glyph_string_new();
-  pango_glyph_string_set_size(one, 1);
   do {
     PangoLayoutRun* run = pango_layout_iter_get_run_readonly(iter);
     if (run == nullptr) continue;
@@ -174,40 +168,60 @@ TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, doub
     double x = (runLogical.x - logical.x) / static_cast<double>(PANGO_SCALE);
     const double y = (pango_layout_iter_get_baseline(iter) - logical.y) / static_cast<double>(PANGO_SCALE);
     for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
-      one->glyphs[0] = run->glyphs->glyphs[i];
-      one->log_clusters[0] = 0;
-      const double advance = one->glyphs[0].geometry.width / static_cast<double>(PANGO_SCALE);
-      cairo_new_path(context_);
-      cairo_move_to(context_, x, y);
-      pango_cairo_glyph_string_path(context_, run->item->analysis.font, one);
       GlyphPiece piece;
-      piece.path = cairo_copy_path(context_);
+      piece.font = PANGO_FONT(g_object_ref(run->item->analysis.font));
+      piece.glyph = run->glyphs->glyphs[i];
       piece.x = x;
-      piece.advance = advance;
+      piece.y = y;
+      piece.advance = piece.glyph.geometry.width / static_cast<double>(PANGO_SCALE);
       shape.glyphs.push_back(piece);
-      x += advance;
+      x += piece.advance;
     }
   } while (pango_layout_iter_next_run(iter));
-  pango_glyph_string_free(one);
   pango_layout_iter_free(iter);
-  cairo_new_path(context_);
-  bytes_ += key.size() + sizeof shape + BytesOf(shape.path) + BytesOf(shape.textMask) +
-            BytesOf(shape.haloMask);
-  for (const GlyphPiece& piece : shape.glyphs) bytes_ += sizeof piece + BytesOf(piece.path);
+  bytes_ += key.size() + sizeof shape + BytesOf(shape.textMask) + BytesOf(shape.haloMask) +
+            shape.glyphs.size() * sizeof(GlyphPiece);
   auto inserted = shapes_.emplace(std::move(key), shape);
   return &inserted.first->second;
 }
 
 bool GlyphCache::PrepareGlyphMasks(TextShape& shape, double haloWidth) {
+  if (!Prepare()) return false;
+  PangoGlyphString* one = pango_glyph_string_new();
+  pango_glyph_string_set_size(one, 1);
+  bool made = true;
   for (GlyphPiece& piece : shape.glyphs) {
     if (piece.textMask != nullptr && piece.haloMask != nullptr) continue;
-    piece.textMask = Rasterise(piece.path, piece.x, piece.advance, shape.height, shape.maskMargin, 0.0);
+    one->glyphs[0] = piece.glyph;
+    one->log_clusters[0] = 0;
+    cairo_new_path(context_);
+    cairo_move_to(context_, piece.x, piece.y);
+    pango_cairo_glyph_string_path(context_, piece.font, one);
+    cairo_path_t* outline = cairo_copy_path(context_);
+    cairo_new_path(context_);
+    if (outline == nullptr || outline->status != CAIRO_STATUS_SUCCESS) {
+      if (outline != nullptr) cairo_path_destroy(outline);
+      made = false;
+      break;
+    }
+    for (cairo_surface_t** mask : {&piece.textMask, &piece.haloMask}) {
+      if (*mask == nullptr) continue;
+      bytes_ -= std::min(bytes_, BytesOf(*mask));
+      cairo_surface_destroy(*mask);
+      *mask = nullptr;
+    }
+    piece.textMask = Rasterise(outline, piece.x, piece.advance, shape.height, shape.maskMargin, 0.0);
     piece.haloMask =
-        Rasterise(piece.path, piece.x, piece.advance, shape.height, shape.maskMargin, haloWidth);
+        Rasterise(outline, piece.x, piece.advance, shape.height, shape.maskMargin, haloWidth);
+    cairo_path_destroy(outline);
     bytes_ += BytesOf(piece.textMask) + BytesOf(piece.haloMask);
-    if (piece.textMask == nullptr || piece.haloMask == nullptr) return false;
+    if (piece.textMask == nullptr || piece.haloMask == nullptr) {
+      made = false;
+      break;
+    }
   }
-  return true;
+  pango_glyph_string_free(one);
+  return made;
 }
 
 }  // namespace QxHost

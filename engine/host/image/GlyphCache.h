@@ -1,6 +1,6 @@
 // Label texts laid out once: Pango shapes a text in the label font (so that ß, Ü, É and
-// every other script come out right) and its glyph outlines are kept as a Cairo path,
-// which each later drawing of the same text only fills and strokes.
+// every other script come out right) and its glyph outlines are rasterised once into
+// masks, which each later drawing of the same text only lays onto the image.
 #ifndef QX_HOST_GLYPH_CACHE_H
 #define QX_HOST_GLYPH_CACHE_H
 
@@ -13,11 +13,13 @@
 
 namespace QxHost {
 
-// The outline of one glyph of a text, placed in the text's layout: it covers
-// [x, x + advance) along the line of text.
+// One glyph of a text, placed in the text's layout: it covers [x, x + advance) along the
+// line of text, its baseline at y. Its outline is made only for its masks.
 struct GlyphPiece {
-  cairo_path_t* path = nullptr;
+  PangoFont* font = nullptr;  // a reference held by the cache
+  PangoGlyphInfo glyph{};
   double x = 0.0;
+  double y = 0.0;
   double advance = 0.0;
   // Masks of the glyph alone, made when the text first follows a curve; their top left
   // corner lies the text's mask margin up and left of (x, 0).
@@ -25,10 +27,9 @@ struct GlyphPiece {
   cairo_surface_t* haloMask = nullptr;
 };
 
-// The outline of one laid-out text, with its top left corner at (0, 0), and the text
-// and its halo rasterised once as alpha masks of the text's box plus a margin.
+// One laid-out text, with its top left corner at (0, 0): the text and its halo rasterised
+// once as alpha masks of the text's box plus a margin (the outline itself is not kept).
 struct TextShape {
-  cairo_path_t* path = nullptr;
   double width = 0.0;   // logical extents, pixels
   double height = 0.0;
   cairo_surface_t* textMask = nullptr;
