@@ -23,6 +23,7 @@
 #include "MapData/XEL_Read.h"
 #include "MapData/XEL_Roam.h"
 #include "MemoryStatus.h"
+#include "XelImageHost.h"
 
 namespace QxMembound {
 namespace {
@@ -37,14 +38,17 @@ constexpr int kAttrNameRoom = 21;
 constexpr int kAttrValueRoom = 301;
 // How often the walk and the scan sample the memory.
 constexpr long long kSampleEvery = 100000;
-// The part of the bound that does not depend on the buffers or the image's size: the
-// engine's fixed storage (statements, category tables, the label font's caches) and the
-// allocator's slack, in KiB.
-constexpr long long kFixedKiB = 48 * 1024;
-// What one image may hold besides its pixels: the drawing's collected features (at most
-// the renderer's limit of points), its label shapes and Cairo's scratch space, in KiB.
-constexpr long long kImageKiB = 96 * 1024;
+// The part of the bound that depends neither on the buffers nor on the image's size: the
+// engine's fixed storage (statements, category tables, the fonts that Fontconfig and
+// Pango load) and the allocator's slack, in KiB.
+constexpr long long kFixedKiB = 32 * 1024;
+// What one image may hold besides its pixels: the features one drawing holds (at most
+// 262,144 features and 2,097,152 points), its label shapes (16 MiB) and Cairo's paths,
+// in KiB.
+constexpr long long kImageKiB = 160 * 1024;
 constexpr double kPi = 3.14159265358979323846;
+// The page cache of a file when none is set: SQLite's default of 2000 KiB.
+constexpr long long kDefaultCacheKiB = 2000;
 
 struct Options {
   int cacheKiB = 1024;
@@ -122,7 +126,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 // One line per step: what it did, its time and the memory after it.
 void Report(const char* step, const std::string& what, double seconds, MemoryStatus& memory) {
   memory.Sample();
-  std::printf("%-10s %-44s %7.1f s  rss %7lld MiB  peak %7lld MiB\n", step, what.c_str(),
+  std::printf("%-8s %-72s %6.1f s  rss %7lld MiB  peak %7lld MiB\n", step, what.c_str(),
               seconds, memory.ResidentKiB() / 1024, memory.PeakKiB() / 1024);
   std::fflush(stdout);
 }
@@ -212,16 +216,21 @@ void Draw(Engine& engine, const Options& options, const std::vector<tagLonLat>& 
   _XEL_FEATURE_ID picked[kPicks];
   const POINT middle{options.width / 2, options.height / 2};
   long long picks = 0;
+  int mostFeatures = 0;
+  int mostPoints = 0;
   for (const tagLonLat& c : centres) {
     XelImageSetCenter(engine.image, c.lon, c.lat);
     XelImageSetScale(engine.image, scale);
     XelImageDrawMap(engine.image, 0);
+    int points = 0;
+    mostFeatures = std::max(mostFeatures, XelHostImageHeld(engine.image, &points, nullptr));
+    mostPoints = std::max(mostPoints, points);
     picks += std::max(0, XelImageNearest(engine.image, middle, 8, picked, kPicks));
     memory.Sample();
   }
-  char what[96];
-  std::snprintf(what, sizeof what, "%zu %s views at %g m/px, %lld picked", centres.size(),
-                threeD ? "3D" : "2D", scale, picks);
+  char what[128];
+  std::snprintf(what, sizeof what, "%zu %s views at %g m/px: held <= %d features, %d points; %lld picked",
+                centres.size(), threeD ? "3D" : "2D", scale, mostFeatures, mostPoints, picks);
   Report("draw", what, Seconds(start), memory);
 }
 
@@ -264,7 +273,8 @@ int Run(const Options& options) {
   memory.Sample();
   const long long baselineKiB = memory.ResidentKiB();
   const long long files = static_cast<long long>(options.maps.size());
-  const long long buffersKiB = files * (options.cacheKiB + options.mappedKiB);
+  const long long cacheKiB = options.cacheKiB > 0 ? options.cacheKiB : kDefaultCacheKiB;
+  const long long buffersKiB = files * (cacheKiB + options.mappedKiB);
   const long long pixelsKiB = 4LL * options.width * options.height / 1024;
   const long long boundKiB = baselineKiB + buffersKiB + pixelsKiB + kImageKiB + kFixedKiB;
   std::printf("maps       %lld files, %lld MiB; buffers %d KiB cache + %d KiB mapped per file\n",
