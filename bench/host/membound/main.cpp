@@ -43,9 +43,9 @@ constexpr long long kSampleEvery = 100000;
 // Pango load) and the allocator's slack, in KiB.
 constexpr long long kFixedKiB = 32 * 1024;
 // What one image may hold besides its pixels: the features one drawing holds (at most
-// 262,144 features and 2,097,152 points), its label shapes (16 MiB) and Cairo's paths,
-// in KiB.
-constexpr long long kImageKiB = 160 * 1024;
+// 262,144 features with their names and 2,097,152 points), Cairo's paths of them and the
+// label shapes (16 MiB), in KiB.
+constexpr long long kImageKiB = 256 * 1024;
 constexpr double kPi = 3.14159265358979323846;
 // The page cache of a file when none is set: SQLite's default of 2000 KiB.
 constexpr long long kDefaultCacheKiB = 2000;
