@@ -6,6 +6,9 @@ namespace QxHost {
 std::string FtsQuery::Quote(const std::string& term) {
   std::string out = "\"";
   for (char c : term) {
+    // FTS5 reads its query text up to a zero byte, which would leave the quotes open: a
+    // zero byte (a damaged file's stored word) is left out.
+    if (c == '\0') continue;
     if (c == '"') out.push_back('"');
     out.push_back(c);
   }
