@@ -284,12 +284,11 @@ void CheckQueries(const std::string& text) {
   QX_CHECK(QxHost::FtsQuery::AllOf({{}}, true).empty());
   QX_CHECK(QxHost::FtsQuery::Initial({}, true).empty());
   // A stored word goes into a query as the file holds it (the fuzzy search's variants):
-  // raw bytes, quotes and operators included, only letters to look for.
-  const std::string raw(c.Get());
-  if (!raw.empty() && ValidUtf8(raw)) {
-    index.Matches(QxHost::FtsQuery::AllOf({{raw}}, false));
-    index.Matches(QxHost::FtsQuery::AllOf({{raw, folded}}, true));
-    index.Matches(QxHost::FtsQuery::Initial({raw}, true));
+  // raw bytes, quotes, operators and zero bytes included, only letters to look for.
+  if (!text.empty()) {
+    index.Matches(QxHost::FtsQuery::AllOf({{text}}, false));
+    index.Matches(QxHost::FtsQuery::AllOf({{text, folded}}, true));
+    index.Matches(QxHost::FtsQuery::Initial({text}, true));
   }
 }
 
