@@ -937,7 +937,9 @@ void Renderer::Draw(Surface& surface, const RenderRequest& request) {
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   cairo_set_tolerance(cr, kTolerance);
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_FAST);
+  // Not Cairo's quick rasteriser: in some views its scan converter writes past its own
+  // buffers and corrupts the heap.
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_GOOD);
   placer_.Reset(camera.Width(), camera.Height(), 0);
   items_.clear();
 

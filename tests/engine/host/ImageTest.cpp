@@ -332,6 +332,34 @@ TEST_F(HostImage, PositionThatNeedsACentreBeyondTheLimitIsRefused) {
   EXPECT_EQ(at.y, 299);
 }
 
+// A street-level 3D view of the village, whose lines Cairo's quick rasteriser wrote past
+// its own buffers for (seen under valgrind or glibc's malloc check, which this test runs
+// clean under): the map is drawn with the rasteriser that draws it within them.
+TEST(HostImageViews, StreetLevelThreeDViewDrawsWithinCairosBuffers) {
+  XEL_FILES files = XelFilesCreate();
+  ASSERT_GT(XelFilesOpen(files, (Env("QX_TEST_MAPS") + "/village.qxm").c_str(), 1), 0);
+  XEL_READER reader = XelReaderCreate(files);
+  XEL_ROAM roam = XelRoamCreate(files);
+  XEL_IMAGE image = XelImageCreate(reader, 16, 0);
+  ASSERT_NE(image, nullptr);
+  XelImageSetRoam(image, roam);
+  ASSERT_EQ(XelCfgConfigImageHandle(SampleCfg().c_str(), image, "day"), 1);
+  ASSERT_EQ(XelImageSetSize(image, 114, 148), 1);
+  ASSERT_EQ(XelImageSetCenter(image, 10.0693454, 48.1359853), 1);
+  XelImageSetScale(image, 0.0160801);
+  XelImageSetRotation(image, 79.4007);
+  XelImageSetEyePosition(image, 290, 854, 555);
+  XelImageSetPerspective(image, 56.7829, 14926, 84);
+  for (int i = 0; i < 3; ++i) XelImageDrawMap(image, 0);
+  const BITMAPINFO* info = nullptr;
+  void* bits = nullptr;
+  EXPECT_EQ(XelImageGetMap(image, info, bits), 1);
+  XelImageDestroy(image);
+  XelRoamDestroy(roam);
+  XelReaderDestroy(reader);
+  XelFilesDestroy(files);
+}
+
 void PaintCorner(SGSUR surface, void* param) {
   cairo_t* cr = reinterpret_cast<cairo_t*>(surface);
   ++*static_cast<int*>(param);
