@@ -31,6 +31,7 @@
 #include "MapWriter.h"
 #include "Mapping.h"
 #include "SearchPass.h"
+#include "TempFile.h"
 #include "Utf8Text.h"
 
 namespace QxHost {
@@ -161,22 +162,6 @@ int ReadInputs(std::FILE* out, const std::vector<std::string>& inputs, Data& dat
   data.objects.erase(last, data.objects.end());
   return 0;
 }
-
-class TempFile {
- public:
-  explicit TempFile(std::string path) : path_(std::move(path)) {}
-  ~TempFile() {
-    if (!kept_) std::remove(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::string& Path() const { return path_; }
-  void Keep() { kept_ = true; }
-
- private:
-  std::string path_;
-  bool kept_ = false;
-};
 
 }  // namespace
 

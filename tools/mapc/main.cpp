@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Compiler.h"
+#include "TempFile.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
   }
   if (options.output.empty()) return Usage("no output file (-o OUT)");
   if (options.inputs.empty()) return Usage("no input file");
+  QxHost::TempFile::RemoveOnSignals();
   try {
     return QxHost::Compiler::Run(options);
   } catch (const std::exception& e) {

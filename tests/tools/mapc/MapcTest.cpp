@@ -1,7 +1,7 @@
 // mapc as a program: bad inputs and bad usage fail with one line and the right status
-// and leave no file behind, hostile but readable inputs make sound map files, failed
-// writes leave the previous output as it was; compiled files carry the format's
-// identity and the data.
+// and leave no file behind, nor does an interrupted compile; hostile but readable inputs
+// make sound map files; failed writes leave the previous output as it was; compiled files
+// carry the format's identity and the data.
 #include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
@@ -444,6 +444,45 @@ TEST(MapcTest, GeneratedCityIsTheSameForASeedAndCompilesWithItsStreetsAndDistric
   EXPECT_GT(Count(db, "SELECT count(*) FROM area WHERE level = 10"), 1);
   EXPECT_GT(Count(db, "SELECT count(*) FROM feature f JOIN category c ON c.code = f.category "
                       "WHERE c.name = 'addr.interpolation'"), 0);
+}
+
+// A compile stopped from outside (Ctrl-C, a service manager, a closed terminal) takes its
+// temporary file with it and leaves the previous output as it was.
+TEST(MapcTest, InterruptedCompileLeavesNoFileAndThePreviousOutput) {
+  TempFolder folder;
+  std::string city = folder.Path("city.osm.pbf");
+  ASSERT_EQ(RunProgramIn(QX_CITYGEN, folder, {"--streets", "3000", "-o", city}).status, 0);
+  std::string out = folder.Path("out.qxm");
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    folder.Write("out.qxm", "previous");
+    std::vector<std::string> words{QX_MAPC, "-o", out, city};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, QX_MAPC, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Wait until the temporary file exists: the compile is then under way.
+    bool making = false;
+    for (int i = 0; i < 30000 && !making; ++i) {
+      for (const std::string& name : Leftovers(folder, {city})) {
+        making = making || name.find(".tmp-") != std::string::npos;
+      }
+      if (!making) usleep(1000);
+    }
+    ASSERT_TRUE(making);
+    kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(Leftovers(folder, {city}), std::vector<std::string>{"out.qxm"});
+    EXPECT_EQ(ReadFile(out), "previous");
+  }
 }
 #endif
 
