@@ -21,6 +21,7 @@
 #include "Reader.h"
 #include "TextCopy.h"
 #include "TextFold.h"
+#include "Utf8Text.h"
 
 namespace {
 
@@ -31,39 +32,7 @@ namespace {
 #define QX_CHECK(condition) ((condition) ? static_cast<void>(0) : Fail(__LINE__))
 
 // Strict UTF-8: shortest forms, no surrogates, nothing beyond U+10FFFF.
-bool ValidUtf8(const std::string& text) {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    unsigned char b = *p;
-    int extra = 0;
-    char32_t c = 0;
-    if (b < 0x80) {
-      ++p;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      c = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      c = b & 0x07;
-    } else {
-      return false;
-    }
-    if (end - p <= extra) return false;
-    for (int i = 1; i <= extra; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      c = (c << 6) | (p[i] & 0x3F);
-    }
-    static const char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (c < kLeast[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    p += extra + 1;
-  }
-  return true;
-}
+bool ValidUtf8(const std::string& text) { return QxHost::Utf8Text::IsValid(text.data(), text.size()); }
 
 std::string Encode(const std::vector<char32_t>& letters) {
   std::string out;

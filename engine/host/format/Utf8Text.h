@@ -1,7 +1,7 @@
-// Texts of the input made fit for a map file, whose texts are all UTF-8: bytes that do
-// not form a UTF-8 character are replaced.
-#ifndef QX_MAPC_UTF8_TEXT_H
-#define QX_MAPC_UTF8_TEXT_H
+// The texts of a map file are all UTF-8: the check of a text, and the compiler's mending
+// of input texts, whose bytes that form no UTF-8 character are replaced.
+#ifndef QX_HOST_UTF8_TEXT_H
+#define QX_HOST_UTF8_TEXT_H
 
 #include <cstddef>
 #include <string>
@@ -21,4 +21,4 @@ class Utf8Text {
 
 }  // namespace QxHost
 
-#endif  // QX_MAPC_UTF8_TEXT_H
+#endif  // QX_HOST_UTF8_TEXT_H
