@@ -21,9 +21,6 @@ constexpr const char* kFeatureBox =
 constexpr const char* kCategories = "SELECT code, name FROM category";
 // Category codes beyond this are not kept in the lookup table (a damaged file).
 constexpr std::int64_t kMaxCategoryCode = 65535;
-// Feature priorities are 0 to 127; a damaged file's are held to that range, so that the
-// ranks the drawing computes from them cannot overflow.
-constexpr std::int64_t kMaxPriority = 127;
 
 int StoredInt(std::int64_t v, std::int64_t least, std::int64_t most) {
   return static_cast<int>(std::max(least, std::min(most, v)));
@@ -95,7 +92,7 @@ void FeatureSource::Query(FileSet& files, const FixedBounds& rect, int minPriori
       f.kind = static_cast<int>(q.Int(1));
       // A category beyond the lookup table is one that no style draws.
       f.category = StoredInt(q.Int(2), -1, kMaxCategoryCode + 1);
-      f.priority = StoredInt(q.Int(3), 0, kMaxPriority);
+      f.priority = StoredInt(q.Int(3), 0, FeatureSource::kMaxPriority);
       f.flags = static_cast<int>(q.Int(4));
       f.layer = StoredInt(q.Int(5), -1000, 1000);
       f.box.minLon = static_cast<std::int32_t>(q.Int(9));

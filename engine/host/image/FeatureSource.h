@@ -36,6 +36,10 @@ class FeatureSource {
   FeatureSource(const FeatureSource&) = delete;
   FeatureSource& operator=(const FeatureSource&) = delete;
 
+  // Feature priorities are 0 to this; a damaged file's are held to that range, so that
+  // the ranks the drawing computes from them cannot overflow.
+  static constexpr int kMaxPriority = 127;
+
   // Called for each feature: return false to skip decoding its geometry (the callback is
   // then not called a second time for it).
   using Filter = std::function<bool(const DrawFeature&)>;

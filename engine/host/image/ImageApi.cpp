@@ -79,11 +79,11 @@ bool Resize(XEL_IMAGE image, unsigned short width, unsigned short height) {
   return true;
 }
 
-// Moves the centre so that `ll` lies at the continuous image point `target`.
 // PlaceAt's steps, and how far from its pixel, in pixels, a placed position may lie.
 constexpr int kPlaceSteps = 6;
 constexpr double kPlaceSlack = 0.5;
 
+// Moves the centre so that `ll` lies at the continuous image point `target`.
 bool PlaceAt(XEL_IMAGE image, const PixelPoint& target, double lon, double lat) {
   if (!std::isfinite(lon) || !std::isfinite(lat) || !std::isfinite(target.x) ||
       !std::isfinite(target.y)) {

@@ -12,8 +12,7 @@ namespace QxHost {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Feature priorities are 0 to 127, as the feature source holds them.
-constexpr int kMaxPriority = 127;
+constexpr int kMaxPriority = FeatureSource::kMaxPriority;
 // Pixels beyond the image edges that paths keep, so that wide lines and outlines end
 // outside the image.
 constexpr double kClipMargin = 64.0;
