@@ -24,7 +24,7 @@
 #include <osmium/tags/tags_filter.hpp>
 #include <osmium/visitor.hpp>
 
-#include "AreaTree.h"
+#include "AreaNesting.h"
 #include "FeatureCollector.h"
 #include "MapFormat.h"
 #include "MapSchema.h"
@@ -187,7 +187,7 @@ int Compiler::Run(const Options& options) {
   MapWriter writer;
   if (!writer.Create(temp.Path(), error)) return Fail(out, options.output, error);
 
-  AreaTree areaTree;
+  AreaNesting areaTree;
   FeatureCollector collector(mapping, writer, areaTree);
   std::string inputsText;
   for (const std::string& input : options.inputs) {
@@ -244,7 +244,7 @@ int Compiler::Run(const Options& options) {
   data = Data();
 
   Clock::time_point finishStart = Clock::now();
-  Box bounds = writer.Bounds();
+  FixedBounds bounds = writer.Bounds();
   bool haveBounds = writer.HasBounds();
   std::string name = Utf8Text::Mend(DataSetName(options.inputs.front()));
   // The root covers every feature and every area.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "FixedBounds.h"
 #include "Geodesy.h"
 #include "MapFormat.h"
 #include "Utf8Text.h"
@@ -45,7 +46,7 @@ void AppendRing(const osmium::NodeRefList& ring, bool counterClockwise, Geometry
 
 }  // namespace
 
-FeatureCollector::FeatureCollector(Mapping& mapping, MapWriter& writer, AreaTree& areas)
+FeatureCollector::FeatureCollector(Mapping& mapping, MapWriter& writer, AreaNesting& areas)
     : mapping_(mapping),
       writer_(writer),
       areaTree_(areas),

@@ -13,7 +13,7 @@
 #include <osmium/osm/node.hpp>
 #include <osmium/osm/way.hpp>
 
-#include "AreaTree.h"
+#include "AreaNesting.h"
 #include "Mapping.h"
 #include "MapWriter.h"
 
@@ -21,7 +21,7 @@ namespace QxHost {
 
 class FeatureCollector : public osmium::handler::Handler {
  public:
-  FeatureCollector(Mapping& mapping, MapWriter& writer, AreaTree& areas);
+  FeatureCollector(Mapping& mapping, MapWriter& writer, AreaNesting& areas);
 
   // The handler's calls: nodes and ways after their node locations are set, areas as the
   // assembler completes multipolygon relations.
@@ -54,7 +54,7 @@ class FeatureCollector : public osmium::handler::Handler {
 
   Mapping& mapping_;
   MapWriter& writer_;
-  AreaTree& areaTree_;
+  AreaNesting& areaTree_;
   const Category* boundary_;
   const Category* otherPoint_;
   const Category* otherLine_;

@@ -10,6 +10,7 @@
 #include "MapFormat.h"
 #include "MapSchema.h"
 #include "TextFold.h"
+#include "Utf8Text.h"
 
 namespace QxHost {
 namespace {
@@ -44,22 +45,13 @@ bool EndsWith(const char* text, std::size_t size, const char* tail) {
   return size >= tailSize && std::memcmp(text + size - tailSize, tail, tailSize) == 0;
 }
 
-// The longest prefix of `size` bytes or fewer that ends on a whole UTF-8 character.
-std::size_t Utf8Cut(const char* text, std::size_t size) {
-  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
-  return size;
-}
-
-void Extend(Box& into, const Box& box, bool& empty) {
+void Extend(FixedBounds& into, const FixedBounds& box, bool& empty) {
   if (empty) {
     into = box;
     empty = false;
     return;
   }
-  into.minLon = std::min(into.minLon, box.minLon);
-  into.minLat = std::min(into.minLat, box.minLat);
-  into.maxLon = std::max(into.maxLon, box.maxLon);
-  into.maxLat = std::max(into.maxLat, box.maxLat);
+  into.Include(box);
 }
 
 }  // namespace
@@ -146,7 +138,7 @@ bool MapWriter::AddFeature(const FeatureRecord& feature, const Geometry& geometr
     if (IsNumber(tag.second)) first[1] = 'n';
     else if (IsYesNo(tag.second)) first[1] = 'y';
     if (valueSize > kAttrValueMax) {
-      valueSize = Utf8Cut(tag.second, kAttrValueMax);
+      valueSize = Utf8Text::CutSize(tag.second, valueSize, kAttrValueMax);
       first[2] = '~';
     }
     if (EndsWith(tag.first, keySize, ":forward")) first[3] = '>';
@@ -162,7 +154,7 @@ bool MapWriter::AddFeature(const FeatureRecord& feature, const Geometry& geometr
     ++attributeCount_;
   }
 
-  Box box = Geodesy::Bounds(geometry);
+  FixedBounds box = FixedBounds::Of(geometry.points);
   bool empty = featureCount_ == 0;
   Extend(bounds_, box, empty);
   featureBoxes_.push_back(RTreeLoader::Entry{id, box});
@@ -179,7 +171,7 @@ bool MapWriter::WriteBoxes(const char* table, std::vector<RTreeLoader::Entry>& b
   return true;
 }
 
-bool MapWriter::Finish(const std::deque<Category>& categories, const AreaTree& areas,
+bool MapWriter::Finish(const std::deque<Category>& categories, const AreaNesting& areas,
                        const std::map<std::string, std::string>& facts) {
   Statement category;
   if (!category.Prepare(db_.Handle(),
@@ -237,7 +229,7 @@ bool MapWriter::Finish(const std::deque<Category>& categories, const AreaTree& a
     if (!db_.Exec(sql.c_str(), error_)) return false;
   }
   std::vector<RTreeLoader::Entry>().swap(featureBoxes_);
-  const Box& all = areas.Areas().empty() ? bounds_ : areas.Areas()[0].box;
+  const FixedBounds& all = areas.Areas().empty() ? bounds_ : areas.Areas()[0].box;
   std::map<std::string, std::string> rows = facts;
   rows["min_lon"] = std::to_string(all.minLon);
   rows["min_lat"] = std::to_string(all.minLat);

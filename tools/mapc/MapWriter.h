@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AreaTree.h"
+#include "AreaNesting.h"
 #include "Database.h"
+#include "FixedBounds.h"
 #include "Geodesy.h"
 #include "GeometryCodec.h"
 #include "Mapping.h"
@@ -45,11 +46,11 @@ class MapWriter {
   // Writes the categories, the areas, the boxes, the indexes and the facts (`facts`: the
   // meta rows besides bounds and counts); false when SQLite fails (the reason in Error()).
   // The transaction stays open for the search pass and the final mark.
-  bool Finish(const std::deque<Category>& categories, const AreaTree& areas,
+  bool Finish(const std::deque<Category>& categories, const AreaNesting& areas,
               const std::map<std::string, std::string>& facts);
 
   // Bounds of the features written so far.
-  const Box& Bounds() const { return bounds_; }
+  const FixedBounds& Bounds() const { return bounds_; }
   bool HasBounds() const { return featureCount_ > 0; }
   std::int64_t FeatureCount() const { return featureCount_; }
   std::int64_t AttributeCount() const { return attributeCount_; }
@@ -70,7 +71,7 @@ class MapWriter {
   std::vector<RTreeLoader::Entry> featureBoxes_;
   std::vector<std::string> deferredIndexes_;
   std::vector<std::uint8_t> blob_;
-  Box bounds_;
+  FixedBounds bounds_;
   std::int64_t featureCount_ = 0;
   std::int64_t attributeCount_ = 0;
   std::string error_;

@@ -20,7 +20,7 @@ constexpr std::size_t kHeaderBytes = 4;
 constexpr std::size_t kMaxCells = 51;
 
 struct Node {
-  Box box;
+  FixedBounds box;
   std::vector<RTreeLoader::Entry> cells;  // ids are row ids in leaves, node indexes above
 };
 
@@ -40,11 +40,11 @@ void PutInt32(std::uint8_t* out, std::int32_t value) {
   }
 }
 
-double CentreX(const Box& box) { return (static_cast<double>(box.minLon) + box.maxLon) / 2; }
-double CentreY(const Box& box) { return (static_cast<double>(box.minLat) + box.maxLat) / 2; }
+double CentreX(const FixedBounds& box) { return (static_cast<double>(box.minLon) + box.maxLon) / 2; }
+double CentreY(const FixedBounds& box) { return (static_cast<double>(box.minLat) + box.maxLat) / 2; }
 
-Box Union(const std::vector<RTreeLoader::Entry>& cells) {
-  Box box = cells.front().box;
+FixedBounds Union(const std::vector<RTreeLoader::Entry>& cells) {
+  FixedBounds box = cells.front().box;
   for (const auto& cell : cells) {
     box.minLon = std::min(box.minLon, cell.box.minLon);
     box.minLat = std::min(box.minLat, cell.box.minLat);

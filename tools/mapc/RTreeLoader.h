@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Database.h"
-#include "Geodesy.h"
+#include "FixedBounds.h"
 
 namespace QxHost {
 
@@ -18,7 +18,7 @@ class RTreeLoader {
  public:
   struct Entry {
     std::int64_t id;
-    Box box;
+    FixedBounds box;
   };
 
   // Replaces the content of the empty rtree_i32 table `table` (5 columns: id, min_lon,

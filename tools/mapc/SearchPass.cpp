@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "FixedBounds.h"
 #include "GeometryCodec.h"
 #include "MapFormat.h"
+#include "Rings.h"
 #include "SearchSchema.h"
 #include "Statement.h"
 #include "StreetGeometry.h"
@@ -33,46 +35,6 @@ constexpr std::int64_t kPriorityRange = 128;
 // Administrative areas rank above features of the same category importance; the lower
 // the level number (the larger the area), the higher.
 constexpr int kAreaImportanceBase = 60;
-
-struct Box {
-  std::int32_t minLon = 0, minLat = 0, maxLon = 0, maxLat = 0;
-  bool Contains(FixedPoint p) const {
-    return p.lon >= minLon && p.lon <= maxLon && p.lat >= minLat && p.lat <= maxLat;
-  }
-};
-
-Box BoxOf(const std::vector<FixedPoint>& points) {
-  Box box;
-  if (points.empty()) return box;
-  box.minLon = box.maxLon = points[0].lon;
-  box.minLat = box.maxLat = points[0].lat;
-  for (const FixedPoint& p : points) {
-    box.minLon = std::min(box.minLon, p.lon);
-    box.maxLon = std::max(box.maxLon, p.lon);
-    box.minLat = std::min(box.minLat, p.lat);
-    box.maxLat = std::max(box.maxLat, p.lat);
-  }
-  return box;
-}
-
-// Even-odd rule over every ring, so that holes count as outside.
-bool InsideRings(const Geometry& g, FixedPoint p) {
-  bool inside = false;
-  std::size_t start = 0;
-  for (std::uint32_t count : g.ringSizes) {
-    for (std::size_t i = 0, j = count - 1; i < count; j = i++) {
-      const FixedPoint& a = g.points[start + i];
-      const FixedPoint& b = g.points[start + j];
-      if ((a.lat > p.lat) != (b.lat > p.lat)) {
-        double x = a.lon + (static_cast<double>(p.lat) - a.lat) * (static_cast<double>(b.lon) - a.lon) /
-                               (static_cast<double>(b.lat) - a.lat);
-        if (p.lon < x) inside = !inside;
-      }
-    }
-    start += count;
-  }
-  return inside;
-}
 
 // The first ring of a geometry (the line of a line, the outline of an area).
 std::vector<FixedPoint> FirstRing(const Geometry& g) {
@@ -110,7 +72,7 @@ class AreaLocator {
  public:
   struct Shape {
     std::int64_t code;
-    Box box;
+    FixedBounds box;
     double size;
     Geometry rings;
   };
@@ -121,14 +83,11 @@ class AreaLocator {
     if (shapes_.empty()) return;
     all_ = shapes_[0].box;
     for (const Shape& s : shapes_) {
-      all_.minLon = std::min(all_.minLon, s.box.minLon);
-      all_.minLat = std::min(all_.minLat, s.box.minLat);
-      all_.maxLon = std::max(all_.maxLon, s.box.maxLon);
-      all_.maxLat = std::max(all_.maxLat, s.box.maxLat);
+      all_.Include(s.box);
     }
     cells_.assign(kGrid * kGrid, {});
     for (std::size_t i = 0; i < shapes_.size(); ++i) {
-      const Box& b = shapes_[i].box;
+      const FixedBounds& b = shapes_[i].box;
       for (int y = Cell(b.minLat, all_.minLat, all_.maxLat); y <= Cell(b.maxLat, all_.minLat, all_.maxLat); ++y) {
         for (int x = Cell(b.minLon, all_.minLon, all_.maxLon); x <= Cell(b.maxLon, all_.minLon, all_.maxLon); ++x) {
           cells_[static_cast<std::size_t>(y * kGrid + x)].push_back(i);
@@ -142,7 +101,7 @@ class AreaLocator {
     int y = Cell(p.lat, all_.minLat, all_.maxLat);
     for (std::size_t i : cells_[static_cast<std::size_t>(y * kGrid + x)]) {
       const Shape& s = shapes_[i];
-      if (s.box.Contains(p) && InsideRings(s.rings, p)) return s.code;
+      if (s.box.Contains(p) && Rings::Hold(s.rings, p)) return s.code;
     }
     return kRootAreaCode;
   }
@@ -156,14 +115,14 @@ class AreaLocator {
     return std::clamp(c, 0, kGrid - 1);
   }
   std::vector<Shape> shapes_;
-  Box all_;
+  FixedBounds all_;
   std::vector<std::vector<std::size_t>> cells_;  // indices into shapes_, smallest first
 };
 
 struct Way {
   std::int64_t feature;
   std::vector<FixedPoint> line;
-  Box box;
+  FixedBounds box;
 };
 
 struct SearchObject {
@@ -263,7 +222,7 @@ bool Pass::LoadAreas() {
     AreaLocator::Shape shape;
     shape.code = code;
     if (!GeometryCodec::Decode(s.Blob(10), s.BlobSize(10), shape.rings)) continue;
-    shape.box = BoxOf(shape.rings.points);
+    shape.box = FixedBounds::Of(shape.rings.points);
     shape.size = (static_cast<double>(shape.box.maxLon) - shape.box.minLon) *
                  (static_cast<double>(shape.box.maxLat) - shape.box.minLat);
     areas_.Add(std::move(shape));
@@ -298,9 +257,9 @@ void Pass::MergeLines(std::vector<std::size_t>& members, SearchObject base) {
     return i;
   };
   for (std::size_t i = 0; i < members.size(); ++i) {
-    const Box& a = ways_[members[i]].box;
+    const FixedBounds& a = ways_[members[i]].box;
     for (std::size_t j = i + 1; j < members.size(); ++j) {
-      const Box& b = ways_[members[j]].box;
+      const FixedBounds& b = ways_[members[j]].box;
       if (static_cast<std::int64_t>(b.minLon) > static_cast<std::int64_t>(a.maxLon) + kMergeDistance) break;
       if (static_cast<std::int64_t>(b.minLat) <= static_cast<std::int64_t>(a.maxLat) + kMergeDistance &&
           static_cast<std::int64_t>(a.minLat) <= static_cast<std::int64_t>(b.maxLat) + kMergeDistance) {
@@ -349,7 +308,7 @@ bool Pass::LoadFeatures() {
     std::vector<FixedPoint> ring = FirstRing(g);
     if (kind == kKindLine) {
       // Lines are merged by name first; their objects are made below.
-      ways_.push_back(Way{object.feature, ring, BoxOf(ring)});
+      ways_.push_back(Way{object.feature, ring, FixedBounds::Of(ring)});
       info.push_back(LineInfo{object.importance, s.Double(5), object.name, object.category});
       lines[{type, object.folded}].push_back(ways_.size() - 1);
       continue;

@@ -6,6 +6,7 @@
 
 #include "FeatureId.h"
 #include "MapFormat.h"
+#include "Rings.h"
 #include "Statement.h"
 #include "TextFold.h"
 
@@ -53,30 +54,6 @@ void BoundsRing(const FixedBounds& b, Geometry& out) {
   out.points = {{b.minLon, b.minLat}, {b.maxLon, b.minLat}, {b.maxLon, b.maxLat},
                 {b.minLon, b.maxLat}, {b.minLon, b.minLat}};
   out.ringSizes = {5};
-}
-
-// Even-odd rule over every ring, so that a point in a hole is outside.
-bool RingsHold(const Geometry& g, FixedPoint p) {
-  bool inside = false;
-  std::size_t start = 0;
-  const double px = p.lon, py = p.lat;
-  for (std::uint32_t size : g.ringSizes) {
-    for (std::size_t i = 0; i + 1 < size; ++i) {
-      const FixedPoint& a = g.points[start + i];
-      const FixedPoint& b = g.points[start + i + 1];
-      const double ay = a.lat, by = b.lat;
-      if ((ay > py) != (by > py)) {
-        double x = a.lon + (py - ay) * (static_cast<double>(b.lon) - a.lon) / (by - ay);
-        if (px < x) inside = !inside;
-      }
-    }
-    start += size;
-  }
-  return inside;
-}
-
-bool BoundsHold(const FixedBounds& b, FixedPoint p) {
-  return p.lon >= b.minLon && p.lon <= b.maxLon && p.lat >= b.minLat && p.lat <= b.maxLat;
 }
 
 }  // namespace
@@ -201,8 +178,8 @@ bool AreaTree::Children(std::uint32_t code, std::vector<std::uint32_t>& out) {
 bool AreaTree::Holds(std::uint32_t code, FixedPoint position) {
   Geometry rings;
   AreaInfo info;
-  if (!Info(code, info) || !BoundsHold(info.bounds, position) || !Rings(code, rings)) return false;
-  return RingsHold(rings, position);
+  if (!Info(code, info) || !info.bounds.Contains(position) || !Rings(code, rings)) return false;
+  return Rings::Hold(rings, position);
 }
 
 std::uint32_t AreaTree::ChildAt(std::uint32_t code, FixedPoint position) {
@@ -218,7 +195,7 @@ std::uint32_t AreaTree::ChildAt(std::uint32_t code, FixedPoint position) {
   AreaInfo info;
   Geometry rings;
   while (s.Step()) {
-    if (RowToInfo(s, q->number, info, &rings) && RingsHold(rings, position)) {
+    if (RowToInfo(s, q->number, info, &rings) && Rings::Hold(rings, position)) {
       found = info.code;
       break;
     }
@@ -242,7 +219,7 @@ std::uint32_t AreaTree::Smallest(FixedPoint a, FixedPoint b) {
     AreaInfo info;
     Geometry rings;
     while (s.Step()) {
-      if (RowToInfo(s, q->number, info, &rings) && RingsHold(rings, a) && RingsHold(rings, b)) {
+      if (RowToInfo(s, q->number, info, &rings) && Rings::Hold(rings, a) && Rings::Hold(rings, b)) {
         // Rows come deepest first: the first that holds both is this file's smallest.
         if (info.level > bestLevel) {
           best = info.code;

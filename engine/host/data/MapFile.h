@@ -3,28 +3,13 @@
 #ifndef QX_HOST_MAP_FILE_H
 #define QX_HOST_MAP_FILE_H
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "Database.h"
+#include "FixedBounds.h"
 
 namespace QxHost {
-
-struct FixedBounds {
-  std::int32_t minLon = 0;
-  std::int32_t minLat = 0;
-  std::int32_t maxLon = 0;
-  std::int32_t maxLat = 0;
-};
-
-// Widens `into` to hold `b` as well.
-inline void Include(FixedBounds& into, const FixedBounds& b) {
-  into.minLon = std::min(into.minLon, b.minLon);
-  into.minLat = std::min(into.minLat, b.minLat);
-  into.maxLon = std::max(into.maxLon, b.maxLon);
-  into.maxLat = std::max(into.maxLat, b.maxLat);
-}
 
 class MapFile {
  public:

@@ -6,16 +6,17 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 
+#include "Geodesy.h"
 #include "GeometryCodec.h"
 #include "MapFormat.h"
+#include "Rings.h"
 #include "Statement.h"
+#include "Utf8Text.h"
 
 namespace QxHost {
 namespace {
-
-// Metres per degree of latitude on a sphere of the Earth's mean radius.
-constexpr double kMetresPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
 
 const char kWalkSql[] =
     "SELECT f.id, f.kind, f.category, f.priority, f.flags, f.measure, f.name, f.ref, "
@@ -96,13 +97,6 @@ bool DecodePoints(const Statement& q, std::vector<FixedPoint>& out) {
   return true;
 }
 
-// Local metric projection around a position: metres east and north of it.
-struct Local {
-  double lon0, lat0, cosLat;
-  double X(const FixedPoint& p) const { return (ToDegrees(p.lon) - lon0) * cosLat * kMetresPerDegree; }
-  double Y(const FixedPoint& p) const { return (ToDegrees(p.lat) - lat0) * kMetresPerDegree; }
-};
-
 double SegmentDistance(double ax, double ay, double bx, double by) {
   // Distance from the origin to the segment a-b.
   double dx = bx - ax, dy = by - ay;
@@ -113,10 +107,11 @@ double SegmentDistance(double ax, double ay, double bx, double by) {
   return std::sqrt(px * px + py * py);
 }
 
-// Distance from the projection's origin to a geometry; 0 inside an area.
-double GeometryDistance(const Geometry& g, int kind, const Local& local) {
+// Distance from the projection's origin (`position`) to a geometry; 0 inside an area.
+double GeometryDistance(const Geometry& g, int kind, const Geodesy::Local& local,
+                        FixedPoint position) {
+  if (kind == kKindArea && Rings::Hold(g, position)) return 0.0;
   double best = std::numeric_limits<double>::infinity();
-  bool inside = false;
   std::size_t start = 0;
   for (std::uint32_t size : g.ringSizes) {
     for (std::size_t i = 0; i < size; ++i) {
@@ -130,14 +125,10 @@ double GeometryDistance(const Geometry& g, int kind, const Local& local) {
       const FixedPoint& b = g.points[start + i + 1];
       double bx = local.X(b), by = local.Y(b);
       best = std::min(best, SegmentDistance(ax, ay, bx, by));
-      // Even-odd rule over every ring, so holes count as outside.
-      if (kind == kKindArea && ((ay > 0) != (by > 0)) && (0 < ax + (0 - ay) * (bx - ax) / (by - ay))) {
-        inside = !inside;
-      }
     }
     start += size;
   }
-  return inside ? 0.0 : best;
+  return best;
 }
 
 }  // namespace
@@ -155,9 +146,7 @@ void Reader::TurnAttribute(Attribute& a) {
   if (a.name.size() > kAttrNameMax) {
     // "backward" is longer than "forward": a name at its limit is cut, before the UTF-8
     // character that would not fit whole.
-    std::size_t n = kAttrNameMax;
-    while (n > 0 && (static_cast<unsigned char>(a.name[n]) & 0xC0) == 0x80) --n;
-    a.name.resize(n);
+    a.name.resize(Utf8Text::CutSize(a.name.data(), a.name.size(), kAttrNameMax));
   }
 }
 
@@ -431,14 +420,13 @@ int Reader::Nearest(double lon, double lat, double metres, int count,
       metres < 0 || std::fabs(lon) > 180 || std::fabs(lat) > 90) {
     return 0;
   }
-  Local local{lon, lat, std::cos(lat * 3.14159265358979323846 / 180.0)};
-  double dLat = metres / kMetresPerDegree;
-  double dLon = dLat / std::max(local.cosLat, 1e-6);
-  auto clampFixed = [](double degrees, double limit) {
-    return ToFixed(std::max(-limit, std::min(limit, degrees)));
-  };
-  FixedBounds box{clampFixed(lon - dLon, 180), clampFixed(lat - dLat, 90),
-                  clampFixed(lon + dLon, 180), clampFixed(lat + dLat, 90)};
+  const Geodesy::Local local(lon, lat);
+  const FixedPoint position{ToFixed(lon), ToFixed(lat)};
+  const double dLat = metres / Geodesy::kMetresPerDegree;
+  const double dLon = metres / Geodesy::MetresPerDegreeLon(lat, 1e-6);
+  // A circle across ±180 is looked for on both sides of it.
+  FixedBounds boxes[2];
+  const int boxCount = FixedBounds::OnGlobe(lon - dLon, lat - dLat, lon + dLon, lat + dLat, boxes);
 
   // Only the `count` closest are kept, whatever the distance asks for: a max-heap by
   // distance, then by the order found, so that ties come out in file and query order.
@@ -457,6 +445,10 @@ int Reader::Nearest(double lon, double lat, double metres, int count,
     FileCursor* c = CursorFor(*file);
     if (c == nullptr) continue;
     Statement& query = c->near;
+    Geometry g;
+    std::unordered_set<std::int64_t> seen;
+    for (int b = 0; b < boxCount; ++b) {
+    const FixedBounds& box = boxes[b];
     query.Reset();
     query.BindInt(1, box.minLon);
     query.BindInt(2, box.maxLon);
@@ -464,14 +456,15 @@ int Reader::Nearest(double lon, double lat, double metres, int count,
     query.BindInt(4, box.maxLat);
     query.BindInt(5, priorityLow_);
     query.BindInt(6, priorityHigh_);
-    Geometry g;
     while (query.Step()) {
       if (!IdFits(query.Int(kColId))) continue;
+      // A feature that the first box found as well is not taken twice.
+      if (boxCount > 1 && !seen.insert(query.Int(kColId)).second) continue;
       int kind = static_cast<int>(query.Int(kColKind));
       if (kindMask_ != 0 && (kind < 0 || kind > 7 || (kindMask_ & (1 << kind)) == 0)) continue;
       if (!CategoryAllowed(*c, static_cast<int>(query.Int(kColCategory)))) continue;
       if (!GeometryCodec::Decode(query.Blob(kColGeometry), query.BlobSize(kColGeometry), g)) continue;
-      double d = GeometryDistance(g, kind, local);
+      double d = GeometryDistance(g, kind, local, position);
       if (!(d <= metres)) continue;
       const Hit hit{d, found++, FeatureRef{c->number, query.Int(kColId), false}};
       if (hits.size() < keep) {
@@ -482,6 +475,7 @@ int Reader::Nearest(double lon, double lat, double metres, int count,
         hits.back() = hit;
         std::push_heap(hits.begin(), hits.end(), closer);
       }
+    }
     }
     query.Reset();
   }

@@ -6,17 +6,15 @@
 #include <cstddef>
 #include <cstring>
 
+#include "Utf8Text.h"
+
 namespace QxHost {
 
 // Copies `text` (`length` bytes) into `out` of `room` bytes, terminating zero included;
 // a text that does not fit is cut before the UTF-8 character that would overflow.
 inline void CopyText(char* out, std::size_t room, const char* text, std::size_t length) {
   if (out == nullptr || room == 0) return;
-  std::size_t n = length < room - 1 ? length : room - 1;
-  if (n < length) {
-    // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  }
+  const std::size_t n = Utf8Text::CutSize(text, length, room - 1);
   if (n > 0) std::memcpy(out, text, n);
   out[n] = '\0';
 }

@@ -11,21 +11,6 @@
 
 namespace QxHost {
 
-// A position in the file's fixed point: 1e-7 degrees.
-struct FixedPoint {
-  std::int32_t lon;
-  std::int32_t lat;
-};
-
-// A position read from two integer columns, held to the globe, so that a damaged file
-// cannot make a position wrap around in 32 bits or lie off the globe.
-inline FixedPoint StoredPoint(std::int64_t lon, std::int64_t lat) {
-  auto clamp = [](std::int64_t v, std::int32_t limit) {
-    return static_cast<std::int32_t>(v < -limit ? -limit : v > limit ? limit : v);
-  };
-  return FixedPoint{clamp(lon, kMaxLon), clamp(lat, kMaxLat)};
-}
-
 // Geometry as decoded: all points of all rings one after the other, and the number of
 // points of each ring. A point or a line has one ring; an area has its outer rings and
 // holes (docs/map-format.md says how they are told apart).

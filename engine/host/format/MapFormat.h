@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FixedPoint.h"
+
 namespace QxHost {
 
 // SQLite's application_id of a map file ("QXMF") and the format version kept in
@@ -13,10 +15,7 @@ namespace QxHost {
 constexpr std::int32_t kApplicationId = 0x51584D46;
 constexpr int kFormatVersion = 1;
 
-// Coordinates are stored as 32-bit integers in 1e-7 degrees, OpenStreetMap's fixed point.
-constexpr double kCoordScale = 1e7;
-constexpr std::int32_t kMaxLon = 1800000000;
-constexpr std::int32_t kMaxLat = 900000000;
+// Coordinates are stored as 32-bit integers in 1e-7 degrees (FixedPoint.h).
 
 // Geometry kinds of a feature.
 enum FeatureKind : int { kKindPoint = 1, kKindLine = 2, kKindArea = 3 };
@@ -56,12 +55,6 @@ enum OpenError : int {
   kErrNoMemory = -7,
 };
 constexpr int kMaxOpenFiles = 255;
-
-inline std::int32_t ToFixed(double degrees) {
-  double scaled = degrees * kCoordScale;
-  return static_cast<std::int32_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
-}
-inline double ToDegrees(std::int32_t fixed) { return fixed / kCoordScale; }
 
 }  // namespace QxHost
 

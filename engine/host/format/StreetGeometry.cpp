@@ -4,18 +4,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Geodesy.h"
 #include "MapFormat.h"
 
 namespace QxHost {
 namespace {
 
 // Metres per 1e-7 degree of latitude.
-constexpr double kMetresPerUnit = 6371008.8 * 3.14159265358979323846 / 180.0 / 1e7;
+constexpr double kMetresPerUnit = Geodesy::kMetresPerDegree / kCoordScale;
 
 struct Plane {
   double xScale;
   explicit Plane(std::int32_t lat)
-      : xScale(kMetresPerUnit * std::cos(lat / 1e7 * 3.14159265358979323846 / 180.0)) {}
+      : xScale(Geodesy::MetresPerDegreeLon(ToDegrees(lat)) / kCoordScale) {}
   double X(const FixedPoint& p) const { return p.lon * xScale; }
   double Y(const FixedPoint& p) const { return p.lat * kMetresPerUnit; }
 };
@@ -32,7 +33,7 @@ std::int32_t Round(double v, std::int32_t limit) {
 
 double StreetGeometry::Distance(FixedPoint a, FixedPoint b) {
   Plane plane((a.lat / 2) + (b.lat / 2));
-  double dx = (static_cast<double>(a.lon) - b.lon) * plane.xScale;
+  double dx = static_cast<double>(Geodesy::LonDelta(b.lon, a.lon)) * plane.xScale;
   double dy = (static_cast<double>(a.lat) - b.lat) * kMetresPerUnit;
   return std::sqrt(dx * dx + dy * dy);
 }
@@ -54,9 +55,9 @@ LineProjection StreetGeometry::Project(const std::vector<FixedPoint>& line, Fixe
   double walked = 0;
   best.distance = -1;
   for (std::size_t i = 1; i < line.size(); ++i) {
-    double ax = (static_cast<double>(line[i - 1].lon) - p.lon) * plane.xScale;
+    double ax = static_cast<double>(Geodesy::LonDelta(p.lon, line[i - 1].lon)) * plane.xScale;
     double ay = (static_cast<double>(line[i - 1].lat) - p.lat) * kMetresPerUnit;
-    double bx = (static_cast<double>(line[i].lon) - p.lon) * plane.xScale;
+    double bx = static_cast<double>(Geodesy::LonDelta(p.lon, line[i].lon)) * plane.xScale;
     double by = (static_cast<double>(line[i].lat) - p.lat) * kMetresPerUnit;
     double dx = bx - ax;
     double dy = by - ay;
@@ -93,15 +94,18 @@ FixedPoint StreetGeometry::PointAt(const std::vector<FixedPoint>& line, double a
       const FixedPoint& a = line[i - 1];
       const FixedPoint& b = line[i];
       Plane plane(a.lat);
-      double dx = (static_cast<double>(b.lon) - a.lon) * plane.xScale;
+      double dx = static_cast<double>(Geodesy::LonDelta(a.lon, b.lon)) * plane.xScale;
       double dy = (static_cast<double>(b.lat) - a.lat) * kMetresPerUnit;
-      double x = a.lon + t * (static_cast<double>(b.lon) - a.lon);
+      double x = a.lon + t * static_cast<double>(Geodesy::LonDelta(a.lon, b.lon));
       double y = a.lat + t * (static_cast<double>(b.lat) - a.lat);
       if (len > 0 && offset != 0) {
         // The left normal of the direction (dx, dy) is (-dy, dx).
         x += -dy / len * offset / plane.xScale;
         y += dx / len * offset / kMetresPerUnit;
       }
+      // Beside the antimeridian the point lies on the other side of it.
+      if (x >= kMaxLon) x -= 2.0 * kMaxLon;
+      if (x < -kMaxLon) x += 2.0 * kMaxLon;
       return FixedPoint{Round(x, kMaxLon), Round(y, kMaxLat)};
     }
     walked += len;

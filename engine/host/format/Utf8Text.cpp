@@ -59,4 +59,12 @@ std::string Utf8Text::Mend(const char* text, std::size_t size) {
   return mended;
 }
 
+std::size_t Utf8Text::CutSize(const char* text, std::size_t size, std::size_t room) {
+  if (size <= room) return size;
+  std::size_t n = room;
+  // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
 }  // namespace QxHost

@@ -17,6 +17,9 @@ class Utf8Text {
   // U+FFFD.
   static std::string Mend(const char* text, std::size_t size);
   static std::string Mend(const std::string& text) { return Mend(text.data(), text.size()); }
+  // How many of the `size` bytes at `text` fit into `room` bytes without cutting a
+  // character: `size` when it fits, else the start of the character that would not.
+  static std::size_t CutSize(const char* text, std::size_t size, std::size_t room);
 };
 
 }  // namespace QxHost

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "MapFormat.h"
+#include "Rings.h"
 
 namespace QxHost {
 namespace {
@@ -12,30 +13,10 @@ namespace {
 // More points than any polygon a caller means: refused rather than copied.
 constexpr int kMaxPolygonPoints = 1 << 20;
 
-bool InsidePolygon(const std::vector<FixedPoint>& poly, FixedPoint p) {
-  bool inside = false;
-  for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-    const FixedPoint& a = poly[i];
-    const FixedPoint& b = poly[j];
-    if ((a.lat > p.lat) != (b.lat > p.lat)) {
-      double x = a.lon + (static_cast<double>(p.lat) - a.lat) *
-                             (static_cast<double>(b.lon) - a.lon) /
-                             (static_cast<double>(b.lat) - a.lat);
-      if (p.lon < x) inside = !inside;
-    }
-  }
-  return inside;
-}
-
 }  // namespace
 
 bool SearchScope::ToFixed(const tagLonLat& in, FixedPoint& out) {
-  if (!std::isfinite(in.lon) || !std::isfinite(in.lat) || std::fabs(in.lon) > 180.0 ||
-      std::fabs(in.lat) > 90.0) {
-    return false;
-  }
-  out = FixedPoint{QxHost::ToFixed(in.lon), QxHost::ToFixed(in.lat)};
-  return true;
+  return FixedOnGlobe(in.lon, in.lat, out);
 }
 
 void SearchScope::SetArea(int file, std::unordered_set<std::int64_t> codes, FixedPoint centre) {
@@ -94,7 +75,7 @@ bool SearchScope::Contains(int file, std::int64_t area, FixedPoint p) const {
         return false;
       }
       return std::any_of(polygons_.begin(), polygons_.end(),
-                         [p](const std::vector<FixedPoint>& poly) { return InsidePolygon(poly, p); });
+                         [p](const std::vector<FixedPoint>& poly) { return Rings::Hold(poly.data(), poly.size(), p); });
   }
   return false;
 }

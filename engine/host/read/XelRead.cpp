@@ -29,11 +29,7 @@ void WriteAttribute(const QxHost::Attribute& a, char* first, char* name, char* v
 }
 
 bool ToFixed(const tagLonLat& p, QxHost::FixedPoint& out) {
-  if (!std::isfinite(p.lon) || !std::isfinite(p.lat)) return false;
-  double lon = std::fmax(-180.0, std::fmin(180.0, p.lon));
-  double lat = std::fmax(-90.0, std::fmin(90.0, p.lat));
-  out = {QxHost::ToFixed(lon), QxHost::ToFixed(lat)};
-  return true;
+  return QxHost::FixedHeldToGlobe(p.lon, p.lat, out);
 }
 
 // Whether the identifier names a feature of an open file of the reader's set.

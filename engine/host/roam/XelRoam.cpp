@@ -27,12 +27,7 @@ constexpr const char* kDefaultStyle = "day";
 constexpr int kMaxLevel = 15;
 
 bool ToFixed(const tagLonLat& p, QxHost::FixedPoint& out) {
-  if (!std::isfinite(p.lon) || !std::isfinite(p.lat) || std::fabs(p.lon) > 180 ||
-      std::fabs(p.lat) > 90) {
-    return false;
-  }
-  out = {QxHost::ToFixed(p.lon), QxHost::ToFixed(p.lat)};
-  return true;
+  return QxHost::FixedOnGlobe(p.lon, p.lat, out);
 }
 
 tagLonLat ToLonLat(QxHost::FixedPoint p) {

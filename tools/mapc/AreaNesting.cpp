@@ -1,26 +1,28 @@
 // Nesting of the administrative areas.
-#include "AreaTree.h"
+#include "AreaNesting.h"
 
 #include <algorithm>
 #include <utility>
 
+#include "LabelPoint.h"
 #include "MapFormat.h"
+#include "Rings.h"
 
 namespace QxHost {
 
-void AreaTree::Add(int level, const std::string& name, std::int64_t osmId, Geometry rings) {
+void AreaNesting::Add(int level, const std::string& name, std::int64_t osmId, Geometry rings) {
   AdminArea area;
   area.level = level;
   area.name = name;
   area.osmId = osmId;
-  area.box = Geodesy::Bounds(rings);
-  area.label = Geodesy::LabelPoint(rings);
+  area.box = FixedBounds::Of(rings.points);
+  area.label = LabelPoint::Of(rings);
   area.size = Geodesy::Area(rings);
   area.rings = std::move(rings);
   areas_.push_back(std::move(area));
 }
 
-void AreaTree::Build(const std::string& name, const Box& bounds) {
+void AreaNesting::Build(const std::string& name, const FixedBounds& bounds) {
   std::sort(areas_.begin(), areas_.end(), [](const AdminArea& a, const AdminArea& b) {
     if (a.level != b.level) return a.level < b.level;
     if (a.name != b.name) return a.name < b.name;
@@ -40,7 +42,7 @@ void AreaTree::Build(const std::string& name, const Box& bounds) {
       const AdminArea& candidate = areas_[j];
       if (!candidate.box.Contains(area.label)) continue;
       if (best != nullptr && candidate.size >= best->size) continue;
-      if (Geodesy::Inside(candidate.rings, area.label)) best = &candidate;
+      if (Rings::Hold(candidate.rings, area.label)) best = &candidate;
     }
     area.parent = best != nullptr ? best->code : kRootAreaCode;
   }
