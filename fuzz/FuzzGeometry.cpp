@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FixedBounds.h"
 #include "GeometryCodec.h"
 #include "MapFormat.h"
 #include "StreetGeometry.h"
@@ -28,28 +29,21 @@ bool OnGlobe(const QxHost::FixedPoint& p) {
 }
 
 // Within the line's box, give or take the rounding to the fixed point.
-struct Box {
-  std::int64_t minLon, minLat, maxLon, maxLat;
-  bool Holds(const QxHost::FixedPoint& p) const {
-    return p.lon >= minLon - 1 && p.lon <= maxLon + 1 && p.lat >= minLat - 1 && p.lat <= maxLat + 1;
-  }
-};
+bool Near(const QxHost::FixedBounds& box, const QxHost::FixedPoint& p) {
+  return p.lon >= box.minLon - 1LL && p.lon <= box.maxLon + 1LL && p.lat >= box.minLat - 1LL &&
+         p.lat <= box.maxLat + 1LL;
+}
 
 void CheckStreet(const std::vector<QxHost::FixedPoint>& line) {
   using QxHost::StreetGeometry;
-  Box box{line[0].lon, line[0].lat, line[0].lon, line[0].lat};
-  for (const QxHost::FixedPoint& p : line) {
-    box.minLon = std::min<std::int64_t>(box.minLon, p.lon);
-    box.maxLon = std::max<std::int64_t>(box.maxLon, p.lon);
-    box.minLat = std::min<std::int64_t>(box.minLat, p.lat);
-    box.maxLat = std::max<std::int64_t>(box.maxLat, p.lat);
-  }
+  const QxHost::FixedBounds box = QxHost::FixedBounds::Of(line);
   const double length = StreetGeometry::Length(line);
   Check(std::isfinite(length) && length >= 0);
 
   const QxHost::FixedPoint probes[] = {
       line.front(), line.back(), line[line.size() / 2],
-      {static_cast<std::int32_t>((box.minLon + box.maxLon) / 2), static_cast<std::int32_t>((box.minLat + box.maxLat) / 2)},
+      {static_cast<std::int32_t>((static_cast<std::int64_t>(box.minLon) + box.maxLon) / 2),
+       static_cast<std::int32_t>((static_cast<std::int64_t>(box.minLat) + box.maxLat) / 2)},
       {0, 0}, {QxHost::kMaxLon, -QxHost::kMaxLat}};
   for (const QxHost::FixedPoint& p : probes) {
     const QxHost::LineProjection pr = StreetGeometry::Project(line, p);
@@ -63,13 +57,13 @@ void CheckStreet(const std::vector<QxHost::FixedPoint>& line) {
   }
   for (double along : {-5.0, 0.0, length / 3, length / 2, length, length * 2 + 1}) {
     const QxHost::FixedPoint on = StreetGeometry::PointAt(line, along, 0);
-    Check(box.Holds(on));
+    Check(Near(box, on));
     // Beside the line, as far as an interpolated house number lies from its street.
     for (double offset : {8.0, -8.0, 100.0}) Check(OnGlobe(StreetGeometry::PointAt(line, along, offset)));
   }
   const std::vector<QxHost::FixedPoint> stretch = StreetGeometry::Cut(line, length / 4, length * 3 / 4);
   Check(stretch.size() >= 2 && stretch.size() <= line.size() + 2);
-  for (const QxHost::FixedPoint& p : stretch) Check(box.Holds(p));
+  for (const QxHost::FixedPoint& p : stretch) Check(Near(box, p));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Geodesy.h"
 #include "HostBench.h"
 #include "MapData/XEL_Config.h"
 #include "MapData/XEL_Files.h"
@@ -61,8 +62,8 @@ long long FeaturesIn(const std::string& path, const BenchView& view) {
   sqlite3* db = nullptr;
   long long n = -1;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    const double halfLat = kHeight / 2.0 * view.scale / 111319.49;
-    const double halfLon = kWidth / 2.0 * view.scale / (111319.49 * std::cos(view.lat * kPi / 180));
+    const double halfLat = kHeight / 2.0 * view.scale / QxHost::Geodesy::kMetresPerDegree;
+    const double halfLon = kWidth / 2.0 * view.scale / (QxHost::Geodesy::kMetresPerDegree * std::cos(view.lat * kPi / 180));
     sqlite3_stmt* q = nullptr;
     if (sqlite3_prepare_v2(db,
                            "SELECT count(*) FROM feature_box WHERE max_lon >= ?1 AND min_lon <= ?2 "

@@ -6,12 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Geodesy.h"
+
 namespace QxHost {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kEarthRadius = 6378137.0;  // metres, WGS 84 equator
-constexpr double kMetresPerDegree = kEarthRadius * kPi / 180.0;
+constexpr double kPi = Geodesy::kPi;
+constexpr double kMetresPerDegree = Geodesy::kMetresPerDegree;
 constexpr double kMaxCenterLat = 85.0;
 // The 3D camera draws no ground nearer than this share of the eye's distance, and by
 // default none farther than the multiple below.

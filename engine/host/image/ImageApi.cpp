@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "Geodesy.h"
 #include "ImageHandle.h"
 #include "MapData/XEL_Image.h"
 #include "MapFormat.h"
@@ -18,8 +19,8 @@ using QxHost::PixelPoint;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerDegree = 6378137.0 * kPi / 180.0;
+constexpr double kPi = QxHost::Geodesy::kPi;
+constexpr double kMetresPerDegree = QxHost::Geodesy::kMetresPerDegree;
 // Fitting never zooms in closer than this (a single point would otherwise have no scale).
 constexpr double kMinFitScale = 0.25;
 // Fitting options: keep the scale and only move the centre.

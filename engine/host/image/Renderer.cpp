@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Geodesy.h"
 #include "MapFormat.h"
 
 namespace QxHost {
@@ -274,7 +275,7 @@ FixedBounds ToFixedBounds(double minLon, double minLat, double maxLon, double ma
 bool ViewRect(const Camera& camera, double pixels, FixedBounds& rect) {
   double minLon = 0, minLat = 0, maxLon = 0, maxLat = 0;
   if (!camera.GeoBounds(minLon, minLat, maxLon, maxLat)) return false;
-  const double degLat = pixels * camera.Scale() / 111320.0;
+  const double degLat = pixels * camera.Scale() / Geodesy::kMetresPerDegree;
   const double degLon = degLat / std::max(0.01, std::cos(camera.CenterLat() * kPi / 180.0));
   rect = ToFixedBounds(minLon - degLon, minLat - degLat, maxLon + degLon, maxLat + degLat);
   return true;
@@ -346,7 +347,7 @@ void Renderer::Collect(const RenderRequest& request, const FixedBounds& rect, bo
   const bool layerLight = on.light && (level_.layers & kLayerLight);
   const bool layerAda = on.ada && (level_.layers & kLayerAda);
   // Pixels per fixed-point unit, for the size test of the flat view.
-  const double pxPerUnit = 111320.0 / 1e7 / scale;
+  const double pxPerUnit = Geodesy::kMetresPerDegree / kCoordScale / scale;
   const double cosLat = std::cos(camera.CenterLat() * kPi / 180.0);
   const std::vector<int>* styles = nullptr;
   int stylesFile = -1;

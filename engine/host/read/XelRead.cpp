@@ -9,6 +9,7 @@
 #include "MapData/XEL_Read.h"
 #include "MapFormat.h"
 #include "TextCopy.h"
+#include "XelReadHost.h"
 
 namespace {
 
@@ -229,4 +230,22 @@ int XelReaderIsSameFeature(XEL_READER reader, const _XEL_FEATURE_ID& a,
   // The same form names the same feature only while it names one: not once its file was
   // closed, nor a number its file does not hold.
   return ra.file == rb.file && ra.feature == rb.feature && NamesFeature(reader, ra) ? 1 : 0;
+}
+
+int XelHostFeatureTexts(XEL_READER reader, const _XEL_FEATURE_ID* id, char* name,
+                        char* category, char* ref) {
+  if (reader == nullptr || id == nullptr) return 0;
+  try {
+    QxHost::FeatureRef featureRef;
+    QxHost::FeatureRow row;
+    if (!QxHost::ParseFeatureId(*id, featureRef) || !reader->reader.Feature(featureRef, row)) {
+      return 0;
+    }
+    if (name != nullptr) Copy(name, kFeatureTextRoom, row.name);
+    if (category != nullptr) Copy(category, kFeatureTextRoom, row.categoryName);
+    if (ref != nullptr) Copy(ref, kFeatureTextRoom, row.reference);
+    return 1;
+  } catch (...) {
+    return 0;
+  }
 }

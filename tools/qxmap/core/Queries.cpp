@@ -9,6 +9,7 @@
 
 #include "CliError.h"
 #include "Numbers.h"
+#include "XelReadHost.h"
 
 namespace QxMap {
 namespace {
@@ -24,13 +25,6 @@ constexpr int kMaxAttributes = 256;
 constexpr unsigned short kAreaLookupRoom = 64;
 constexpr unsigned short kChildRoom = 0xFFFF;
 constexpr unsigned long kRootAreaLocalCode = 1;
-// The box walked around a nearest search, a little larger than its circle, and the most
-// features walked for it.
-constexpr double kMetresPerDegree = 111319.49;
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kBoxSlackMetres = 1.0;
-constexpr double kMinCosLat = 0.01;
-constexpr std::size_t kMaxWalk = 200000;
 constexpr std::size_t kMaxFileNumber = 255;
 // GetAdaID's last argument: 0 the whole name, 1 a prefix.
 constexpr int kAreaExactName = 0;
@@ -313,8 +307,11 @@ Feature Queries::ReadFeature(const _XEL_FEATURE_ID& id) {
     if (reader.FeatureOneAttr(id, index, first, name, value) <= 0) break;
     feature.attributes.push_back({first, name, value});
   }
-  for (const Attribute& a : feature.attributes) {
-    if (a.name == "name" && feature.name.empty()) feature.name = a.value;
+  char text1[kTextRoom], text2[kTextRoom], text3[kTextRoom];
+  if (XelHostFeatureTexts(reader, &id, text1, text2, text3) > 0) {
+    feature.name = text1;
+    feature.category = text2;
+    feature.ref = text3;
   }
   return feature;
 }
@@ -362,31 +359,6 @@ std::vector<Feature> Queries::Nearest(const tagLonLat& position, double metres,
   std::vector<Feature> features;
   for (int i = 0; i < found && static_cast<std::size_t>(i) < limit; ++i) {
     features.push_back(ReadFeature(ids[static_cast<std::size_t>(i)]));
-  }
-  if (features.empty()) return features;
-  // Names and categories come with the feature walk only: walk the box around the circle,
-  // which every feature found meets, and take the texts of the features found.
-  double dLat = (metres + kBoxSlackMetres) / kMetresPerDegree;
-  double dLon = dLat / std::fmax(kMinCosLat, std::cos(position.lat * kPi / 180.0));
-  reader.RectLimit({position.lon - dLon, position.lat - dLat},
-                   {position.lon + dLon, position.lat + dLat});
-  char none[1] = {'\0'};
-  reader.CatLimit('c', none);
-  reader.Reset();
-  char text1[kTextRoom], text2[kTextRoom], text3[kTextRoom];
-  _XEL_FEATURE_ID id{{0, 0, 0, 0}};
-  tagLonLat* points = nullptr;
-  std::size_t named = 0;
-  for (std::size_t walked = 0; named < features.size() && walked < kMaxWalk; ++walked) {
-    if (reader.NextFeature(text1, text2, text3, id, points) <= 0) break;
-    for (Feature& feature : features) {
-      if (reader.IsSameFeature(feature.id, id) > 0 && feature.category.empty()) {
-        feature.name = text1;
-        feature.category = text2;
-        feature.ref = text3;
-        ++named;
-      }
-    }
   }
   return features;
 }

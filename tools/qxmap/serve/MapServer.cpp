@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CliError.h"
+#include "Geodesy.h"
 #include "MapRenderer.h"
 #include "Numbers.h"
 #include "Output.h"
@@ -36,8 +37,8 @@ constexpr long kMaxPicked = 20;
 constexpr long kDefaultPicked = 5;
 // The mark of a chosen place: a diamond this many pixels from its centre to a corner.
 constexpr double kMarkRadiusPixels = 9.0;
-constexpr double kMetresPerDegree = 111320.0;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kMetresPerDegree = QxHost::Geodesy::kMetresPerDegree;
+constexpr double kPi = QxHost::Geodesy::kPi;
 // The screen-to-map steps that a view's answer gives are measured over this many pixels.
 constexpr int kStepPixels = 100;
 // Areas nest a few levels deep; the bound only guards against a cycle in bad data.
@@ -326,11 +327,7 @@ void MapServer::Nearest(const httplib::Request& request, httplib::Response& resp
                                   static_cast<unsigned short>(limit));
       Queries queries(data_);
       for (int i = 0; i < found && i < limit; ++i) {
-        Feature feature = queries.ReadFeature(ids[static_cast<std::size_t>(i)]);
-        for (const Attribute& a : feature.attributes) {
-          if (a.name == "category" && feature.category.empty()) feature.category = a.value;
-        }
-        features.push_back(std::move(feature));
+        features.push_back(queries.ReadFeature(ids[static_cast<std::size_t>(i)]));
       }
     }
     Json results = Json::array();
