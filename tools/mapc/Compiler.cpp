@@ -16,6 +16,7 @@
 
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/builder/osm_object_builder.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
 #include <osmium/index/map/flex_mem.hpp>
 #include <osmium/io/any_input.hpp>
@@ -163,6 +164,34 @@ int ReadInputs(std::FILE* out, const std::vector<std::string>& inputs, Data& dat
   return 0;
 }
 
+// libosmium's relation manager marks the members it does not want with the id 0, and its
+// assembler then walks past the ways it was given when a wanted member really has that
+// id. Such members name no object OpenStreetMap can hold: the relation goes to the
+// manager without them, as a copy in `scratch`. Returns the relation to hand on.
+const osmium::Relation& WithoutNullWays(const osmium::Relation& relation,
+                                        osmium::memory::Buffer& scratch, long long& dropped) {
+  auto isNull = [](const osmium::RelationMember& m) {
+    return m.type() == osmium::item_type::way && m.ref() == 0;
+  };
+  const auto& members = relation.members();
+  long long nulls = std::count_if(members.begin(), members.end(), isNull);
+  if (nulls == 0) return relation;
+  dropped += nulls;
+  scratch.clear();
+  {
+    osmium::builder::RelationBuilder builder{scratch};
+    builder.set_id(relation.id());
+    builder.set_version(relation.version());
+    builder.add_item(relation.tags());
+    osmium::builder::RelationMemberListBuilder list{builder};
+    for (const osmium::RelationMember& m : members) {
+      if (!isNull(m)) list.add_member(m.type(), m.ref(), m.role());
+    }
+  }
+  scratch.commit();
+  return scratch.get<osmium::Relation>(0);
+}
+
 }  // namespace
 
 int Compiler::Run(const Options& options) {
@@ -201,10 +230,16 @@ int Compiler::Run(const Options& options) {
     osmium::TagsFilter relationsOnly{false};
     relationsOnly.add_rule(true, osmium::TagMatcher{"type"});
     osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, relationsOnly};
+    osmium::memory::Buffer scratch{1024, osmium::memory::Buffer::auto_grow::yes};
+    long long nullMembers = 0;
     for (osmium::OSMObject* object : data.objects) {
       if (object->type() == osmium::item_type::relation) {
-        manager.relation(static_cast<const osmium::Relation&>(*object));
+        manager.relation(WithoutNullWays(static_cast<const osmium::Relation&>(*object), scratch,
+                                         nullMembers));
       }
+    }
+    if (nullMembers > 0) {
+      Report(out, "skipped " + std::to_string(nullMembers) + " relation members naming way 0");
     }
     manager.prepare_for_lookup();
 

@@ -21,8 +21,9 @@ class TempFile {
   // Removes the file in the making, if there is one. Only async-signal-safe calls, so
   // that a signal handler may call it.
   static void RemoveInterrupted();
-  // Makes SIGINT, SIGTERM and SIGHUP remove the file in the making before they end the
-  // process as they would have. For the program only: a caller that runs the compiler
+  // Makes SIGINT, SIGTERM, SIGHUP, SIGPIPE and SIGXFSZ (a file-size limit reached)
+  // remove the file in the making before they end the process as they would have; a
+  // signal that the caller had ignored stays ignored. For the program only: a caller that runs the compiler
   // in-process keeps its own signal handling.
   static void RemoveOnSignals();
 

@@ -249,6 +249,9 @@ TEST(MapcTest, HostileButReadableInputMakesASoundMapFile) {
       {"no-features.osm", "SELECT count(*) FROM area", 1},
       {"unsorted-negative.osm", "SELECT count(*) FROM feature", 2},
       {"long-tags.osm", "SELECT count(*) FROM feature", 1},
+      // A member of id 0 is skipped; the relation keeps its other ways.
+      {"way-zero.osm", "SELECT count(*) FROM feature WHERE osm_type = 3 AND kind = 3 AND "
+                       "name = 'Nullsee'", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.sql);
@@ -446,14 +449,15 @@ TEST(MapcTest, GeneratedCityIsTheSameForASeedAndCompilesWithItsStreetsAndDistric
                       "WHERE c.name = 'addr.interpolation'"), 0);
 }
 
-// A compile stopped from outside (Ctrl-C, a service manager, a closed terminal) takes its
-// temporary file with it and leaves the previous output as it was.
+// A compile stopped from outside (Ctrl-C, a service manager, a closed terminal, a closed
+// pipe, a file-size limit) takes its temporary file with it and leaves the previous
+// output as it was.
 TEST(MapcTest, InterruptedCompileLeavesNoFileAndThePreviousOutput) {
   TempFolder folder;
   std::string city = folder.Path("city.osm.pbf");
   ASSERT_EQ(RunProgramIn(QX_CITYGEN, folder, {"--streets", "3000", "-o", city}).status, 0);
   std::string out = folder.Path("out.qxm");
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE(signal);
     folder.Write("out.qxm", "previous");
     std::vector<std::string> words{QX_MAPC, "-o", out, city};
