@@ -16,7 +16,9 @@ class Database {
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // Opens an existing file read-only; false with the reason in `error` on failure.
+  // Opens an existing file read-only, as a file from outside: its schema may run nothing,
+  // values longer than the format's limit and steps over their time budget fail as
+  // damage does. False with the reason in `error` on failure.
   bool OpenReadOnly(const std::string& path, std::string& error);
   // Creates (or truncates) a file for writing; false with the reason on failure.
   bool Create(const std::string& path, std::string& error);

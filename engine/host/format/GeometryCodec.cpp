@@ -68,6 +68,8 @@ bool GeometryCodec::Decode(const std::uint8_t* data, std::size_t size, Geometry&
   std::int64_t lon = 0;
   std::int64_t lat = 0;
   std::uint64_t total = 0;
+  // The points grow by doubling, once for the whole blob: sizing them ring by ring would
+  // copy them all again for every ring.
   for (std::uint64_t r = 0; r < rings; ++r) {
     std::uint64_t count = 0;
     if (!GetVarint(cursor, end, count) || count == 0) return false;
@@ -75,7 +77,6 @@ bool GeometryCodec::Decode(const std::uint8_t* data, std::size_t size, Geometry&
     // Each point takes at least two bytes.
     if (total > kMaxPoints || count > static_cast<std::uint64_t>(end - cursor) / 2) return false;
     geometry.ringSizes.push_back(static_cast<std::uint32_t>(count));
-    geometry.points.reserve(static_cast<std::size_t>(total));
     for (std::uint64_t i = 0; i < count; ++i) {
       std::uint64_t dlon = 0;
       std::uint64_t dlat = 0;

@@ -35,9 +35,17 @@ constexpr std::size_t kAttrFirstMax = 5;
 constexpr std::size_t kAttrNameMax = 20;
 constexpr std::size_t kAttrValueMax = 300;
 
-// Limits that a geometry blob must keep; anything beyond them is a corrupt file.
-constexpr std::uint32_t kMaxRings = 1u << 20;
-constexpr std::uint32_t kMaxPoints = 1u << 24;
+// Limits that a geometry blob must keep; anything beyond them is a corrupt file. They
+// bound what one feature costs to decode and draw: its points fit within what one drawing
+// holds, so that no feature alone takes an image past its memory bound.
+constexpr std::uint32_t kMaxRings = 1u << 16;
+constexpr std::uint32_t kMaxPoints = 1u << 21;
+// The longest text or blob a map file may hold: a geometry blob at the limits (a point is
+// two deltas of at most 6 bytes each, a ring count at most 3 bytes) with room to spare.
+// The engine reads no longer value.
+constexpr std::size_t kMaxValueBytes = 32u << 20;
+static_assert(kMaxPoints * 12ull + kMaxRings * 3ull + 16 < kMaxValueBytes,
+              "a geometry blob at the limits must be readable");
 
 // Area codes stored in a file are below this; the engine adds the file's number above.
 constexpr std::uint32_t kMaxLocalAreaCode = 0x00FFFFFEu;

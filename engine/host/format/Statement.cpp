@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "StepBudget.h"
+
 namespace QxHost {
 
 Statement::~Statement() { Finalize(); }
@@ -24,6 +26,8 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 bool Statement::Prepare(sqlite3* db, const char* sql) {
   Finalize();
   if (db == nullptr) return false;
+  // Preparing the first statement reads the file's schema.
+  StepBudget::Scope budget;
   if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
       SQLITE_OK) {
     sqlite3_finalize(stmt_);
@@ -69,6 +73,7 @@ bool Statement::Step() {
     failed_ = true;
     return false;
   }
+  StepBudget::Scope budget;
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   failed_ = rc != SQLITE_DONE;

@@ -37,7 +37,8 @@ class Statement {
   void BindBlob(int index, const void* data, std::size_t size);
   void BindNull(int index);
 
-  // Steps once: true with a row to read, false at the end or on an error (see Failed).
+  // Steps once: true with a row to read, false at the end or on an error (see Failed),
+  // a step over its time budget (StepBudget.h) included.
   bool Step();
   // True when the last Step ended in an error rather than at the end of the results.
   bool Failed() const { return failed_; }

@@ -125,6 +125,55 @@ TEST_F(HostCorruptMap, RefusedFilesFailCleanlyAndLeaveTheSetWorking) {
   EXPECT_EQ(CountFeatures(reader), 2 * features);
 }
 
+// A file whose schema is not the format's is refused on opening, before anything of it
+// runs: views in place of tables (which could compute anything on every query), triggers,
+// generated columns, tables of other columns or declarations.
+TEST_F(HostCorruptMap, SchemaOtherThanTheFormatsIsRefusedBeforeItRuns) {
+  const char* const kHang =
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT ";
+  const struct Case {
+    const char* what;
+    std::string edit;
+  } cases[] = {
+      {"meta as an endless view",
+       std::string("DROP TABLE meta; CREATE VIEW meta(key, value) AS ") + kHang +
+           "'name', x FROM c;"},
+      {"feature as a view",
+       "ALTER TABLE feature RENAME TO f2; CREATE VIEW feature AS SELECT * FROM f2;"},
+      {"attribute as a view of huge blobs",
+       "DROP TABLE attribute; CREATE VIEW attribute(feature, seq, first, name, value) AS "
+       "SELECT id, 0, '', '', randomblob(900000000) FROM feature;"},
+      {"trigger", "CREATE TRIGGER t AFTER DELETE ON meta BEGIN SELECT 1; END;"},
+      {"generated column",
+       "ALTER TABLE feature ADD COLUMN big BLOB GENERATED ALWAYS AS (zeroblob(900000000));"},
+      {"missing column", "ALTER TABLE area DROP COLUMN osm_id;"},
+      {"extra table", "CREATE TABLE extra(x);"},
+      {"virtual table of another module",
+       "DROP TABLE feature_box; CREATE VIRTUAL TABLE feature_box USING "
+       "rtree(id, min_lon, max_lon, min_lat, max_lat);"},
+  };
+  Velmor::CMapFiles files;
+  ASSERT_EQ(files.Create(), 1);
+  ASSERT_GT(files.OpenFile(MapPath("west-oakland.qxm").c_str(), 1), 0);
+  Velmor::CMapReader reader;
+  ASSERT_EQ(reader.Create(files), 1);
+  const int features = CountFeatures(reader);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::path bad = dir_ / "schema.qxm";
+    WriteAll(bad, good_);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(bad.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, c.edit.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    EXPECT_EQ(files.OpenFile(bad.c_str(), 1), kCorrupt);
+    EXPECT_EQ(CountFeatures(reader), features);
+  }
+}
+
 // A map file whose pages are damaged behind an intact header may open; whatever the
 // engine then reads of it, every answer stays within its bounds and nothing breaks.
 TEST_F(HostCorruptMap, DamagedPagesNeverBreakTheReaderOrTheAreas) {
