@@ -14,6 +14,9 @@
 namespace QxHost {
 namespace {
 
+// SQLite's default page cache: 2,000 KiB.
+constexpr long long kDefaultCacheKiB = 2000;
+
 // A meta value as an integer; false when the key is missing or not a number.
 bool MetaInt(Statement& query, const char* key, std::int32_t limit, std::int32_t& out) {
   query.Reset();
@@ -79,17 +82,18 @@ int MapFile::Open(const std::string& path, int number, int cacheKiB, int mmapKiB
 
 void MapFile::SetBufferSize(int cacheKiB, int mmapKiB) {
   if (!db_.IsOpen()) return;
+  // The file is read, never mapped into memory: a mapped file that shrinks under the
+  // process (cut short, or rewritten in place while open) raises SIGBUS on the next read
+  // of a page past its new end, and no check before a read can close that gap. The
+  // second share is page cache instead, so that the memory per file stays as set.
   char sql[96];
-  // A negative cache_size is a size in KiB; 0 keeps SQLite's default.
-  if (cacheKiB > 0) {
-    std::snprintf(sql, sizeof sql, "PRAGMA cache_size = -%d", cacheKiB);
+  const long long cache = (cacheKiB > 0 ? cacheKiB : kDefaultCacheKiB) + std::max(mmapKiB, 0);
+  // A negative cache_size is a size in KiB.
+  if (cacheKiB > 0 || mmapKiB > 0) {
+    std::snprintf(sql, sizeof sql, "PRAGMA cache_size = -%lld", cache);
     db_.QueryInt(sql, 0);
   }
-  if (mmapKiB >= 0) {
-    std::snprintf(sql, sizeof sql, "PRAGMA mmap_size = %lld",
-                  static_cast<long long>(mmapKiB) * 1024);
-    db_.QueryInt(sql, 0);
-  }
+  db_.QueryInt("PRAGMA mmap_size = 0", 0);
 }
 
 }  // namespace QxHost

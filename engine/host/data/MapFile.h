@@ -14,11 +14,11 @@ namespace QxHost {
 class MapFile {
  public:
   // Opens and checks `path` as file number `number`: 0, or an OpenError (MapFormat.h)
-  // with the reason in `error`. `cacheKiB` and `mmapKiB` bound its page cache and its
-  // memory-mapped size (0: the engine's defaults).
+  // with the reason in `error`. `cacheKiB` and `mmapKiB` bound its page cache, as
+  // SetBufferSize does.
   int Open(const std::string& path, int number, int cacheKiB, int mmapKiB, std::string& error);
-  // Bounds the page cache (KiB, 0 or less: SQLite's default) and the memory-mapped size
-  // (KiB, 0: no memory mapping) of the open file.
+  // Bounds the page cache of the open file: `cacheKiB` (0 or less: SQLite's default)
+  // plus `mmapKiB`, the share that could be mapped; the file itself is never mapped.
   void SetBufferSize(int cacheKiB, int mmapKiB);
 
   int Number() const { return number_; }

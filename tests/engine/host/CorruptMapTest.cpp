@@ -22,6 +22,7 @@
 #include "MapData/XEL_Geocode.h"
 #include "MapData/XEL_Image.h"
 #include "MapData/XEL_Read.h"
+#include "MapData/XEL_Roam.h"
 #include "XelImageHost.h"
 
 namespace {
@@ -172,6 +173,58 @@ TEST_F(HostCorruptMap, SchemaOtherThanTheFormatsIsRefusedBeforeItRuns) {
     EXPECT_EQ(files.OpenFile(bad.c_str(), 1), kCorrupt);
     EXPECT_EQ(CountFeatures(reader), features);
   }
+}
+
+// A map file cut short while it is open, with a large second buffer share, and put back:
+// walking, drawing and searching on the cut file give what they can or nothing, never a
+// signal (as a memory-mapped file would), and the file answers again once it is whole.
+TEST_F(HostCorruptMap, FileCutShortWhileOpenGivesErrorsNotASignal) {
+  const fs::path path = dir_ / "cut.qxm";
+  WriteAll(path, good_);
+  XEL_FILES files = XelFilesCreate();
+  XelFilesSetBufferSize(files, 1024, 65536);
+  ASSERT_GT(XelFilesOpen(files, path.c_str(), 1), 0);
+  XEL_READER reader = XelReaderCreate(files);
+  XEL_ROAM roam = XelRoamCreate(files);
+  XEL_GEOCODE geo = XelGeoCreate(reader, roam);
+  XEL_IMAGE image = XelImageCreate(reader, 32, 0);
+  const std::string cfg = std::string(std::getenv("QX_SOURCE_DIR")) + "/data/sample/map.cfg";
+  ASSERT_EQ(XelCfgConfigImageHandle(cfg.c_str(), image, "day"), 1);
+  ASSERT_EQ(XelImageSetSize(image, 400, 300), 1);
+  XelImageCenterMap(image);
+  auto use = [&] {
+    XelImageDrawMap(image, 0);
+    char name[256];
+    tagLonLat at{};
+    _XEL_FEATURE_ID id{};
+    int listed = 0;
+    if (XelGeoStartListObject(geo, 0, nullptr, XelRoamRootAda(roam), nullptr) >= 0) {
+      while (listed < 100000 && XelGeoNextListObject(geo, name, 256, at, id) == 1) ++listed;
+    }
+    char category[256], ref[256];
+    tagLonLat* points = nullptr;
+    int walked = 0;
+    XelReaderReset(reader, nullptr, 0 /* every feature */);
+    while (walked < 100000 && XelReaderNextFeature(reader, name, category, ref, id, points) > 0) ++walked;
+    return walked;
+  };
+  const int whole = use();
+  ASSERT_GT(whole, 0);
+  for (std::size_t keep : {good_.size() / 2, good_.size() / 8, std::size_t{0}}) {
+    SCOPED_TRACE(keep);
+    fs::resize_file(path, keep);
+    EXPECT_LE(use(), whole);
+    WriteAll(path, good_);
+    // A file emptied to nothing was an empty database for a moment: the engine then
+    // forgets its tables, and answers nothing until the file is opened again.
+    if (keep > 0) EXPECT_EQ(use(), whole);
+    else EXPECT_LE(use(), whole);
+  }
+  XelImageDestroy(image);
+  XelGeoDestroy(geo);
+  XelRoamDestroy(roam);
+  XelReaderDestroy(reader);
+  XelFilesDestroy(files);
 }
 
 // A map file whose pages are damaged behind an intact header may open; whatever the
