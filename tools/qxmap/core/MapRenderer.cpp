@@ -33,20 +33,6 @@ constexpr unsigned short kDrawOption = 0;
 constexpr int kRouteWidth = 5;
 constexpr unsigned long kRouteColor = 0x00D04010;
 
-// Owns one memory device context of the Windows stand-in.
-class MemoryDC {
- public:
-  MemoryDC(int width, int height, int bitsPerPixel)
-      : dc_(QxCreateMemoryDC(width, height, bitsPerPixel)) {}
-  ~MemoryDC() { QxDeleteMemoryDC(dc_); }
-  MemoryDC(const MemoryDC&) = delete;
-  MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC Get() const { return dc_; }
-
- private:
-  HDC dc_;
-};
-
 // Draws the route over the map whenever the engine draws the overlay.
 class RouteOverlay : public Velmor::CMapOverlay {
  public:
@@ -75,37 +61,85 @@ std::vector<double> ScalesOf(Velmor::CMapService& service) {
   return scales;
 }
 
+// Counts the map images created through the map service in this process; 0 is none.
+unsigned long g_creations = 0;
+
 }  // namespace
 
+// Owns one memory device context of the Windows stand-in.
+class MapRenderer::MemoryDC {
+ public:
+  MemoryDC(int width, int height, int bitsPerPixel)
+      : dc_(QxCreateMemoryDC(width, height, bitsPerPixel)) {}
+  ~MemoryDC() { QxDeleteMemoryDC(dc_); }
+  MemoryDC(const MemoryDC&) = delete;
+  MemoryDC& operator=(const MemoryDC&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HDC dc_;
+};
+
 MapRenderer::MapRenderer(const DataSet& data) : data_(data) {}
+
+MapRenderer::~MapRenderer() = default;
 
 std::vector<double> MapRenderer::LevelScales() {
   MemoryDC dc(1, 1, 16);
   Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
+  ++g_creations;
   if (dc.Get() == nullptr || !service.Create(data_.ConfigFile().c_str(), "" /* the configured style */, dc.Get())) {
     throw JobError("the map service cannot create a map image from " + data_.ConfigFile());
   }
   return ScalesOf(service);
 }
 
-RenderResult MapRenderer::Render(const ViewRequest& request) {
-  MemoryDC dc(request.width, request.height, request.bitsPerPixel);
-  if (dc.Get() == nullptr) throw JobError("cannot make a device context of that size");
+void MapRenderer::Prepare(const ViewRequest& request) {
+  if (dc_ != nullptr && creation_ == g_creations && width_ == request.width &&
+      height_ == request.height && bitsPerPixel_ == request.bitsPerPixel &&
+      style_ == request.style) {
+    return;
+  }
+  dc_.reset();
+  creation_ = 0;
+  auto dc = std::make_unique<MemoryDC>(request.width, request.height, request.bitsPerPixel);
+  if (dc->Get() == nullptr) throw JobError("cannot make a device context of that size");
   Velmor::CDORVCenter& center = data_.Center();
   // The area object keeps the colours of the areas per style; the image its own.
   if (!center.GetRoam().Config(data_.ConfigFile().c_str(), request.style.c_str())) {
     throw JobError("style " + request.style + " is not defined in " + data_.ConfigFile());
   }
   Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
-  if (!service.Create(data_.ConfigFile().c_str(), request.style.c_str(), dc.Get())) {
+  ++g_creations;
+  if (!service.Create(data_.ConfigFile().c_str(), request.style.c_str(), dc->Get())) {
     throw JobError("the map service cannot create a map image from " + data_.ConfigFile() +
                    " with style " + request.style);
   }
   service.SetSize(static_cast<unsigned short>(request.width),
                   static_cast<unsigned short>(request.height), 0, 0);
+  dc_ = std::move(dc);
+  width_ = request.width;
+  height_ = request.height;
+  bitsPerPixel_ = request.bitsPerPixel;
+  style_ = request.style;
+  creation_ = g_creations;
+}
 
+RenderResult MapRenderer::Render(const ViewRequest& request) {
+  RenderResult result = Draw(request);
+  EncodeView(result);
+  return result;
+}
+
+RenderResult MapRenderer::Draw(const ViewRequest& request) {
+  Prepare(request);
+  HDC dc = dc_->Get();
+  Velmor::CDORVCenter& center = data_.Center();
+  Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
+  // A kept image still holds the last view's turn and camera: every view sets its own.
   // Turned first, so that a fitted frame fits the turned view.
-  if (request.rotation != 0) service.SetRotation(request.rotation);
+  service.SetRotation(request.rotation);
+  service.Set3DMode(0);
   switch (request.frame) {
     case ViewRequest::Frame::kCenter:
       if (!service.SetCenter(request.center)) throw JobError("the map service refused the centre");
@@ -150,21 +184,32 @@ RenderResult MapRenderer::Render(const ViewRequest& request) {
 
   RouteOverlay route(service, request.route);
   if (!request.route.empty()) service.SetOverlay(&route);
-  int drawn = service.DrawToDC(dc.Get(), 0, 0, request.width, request.height, kDrawOption);
+  int drawn = service.DrawToDC(dc, 0, 0, request.width, request.height, kDrawOption);
   // The overlay lives only for this drawing.
   if (!request.route.empty()) service.SetOverlay(nullptr);
   if (!drawn) throw JobError("the map service drew nothing");
 
   int stride = 0;
-  const void* pixels = QxMemoryDCPixels(dc.Get(), &stride);
+  const auto* pixels = static_cast<const std::uint8_t*>(QxMemoryDCPixels(dc, &stride));
+  if (pixels == nullptr || stride < 1) throw JobError("the device context holds no pixels");
   RenderResult result;
-  result.png = EncodePng(pixels, request.width, request.height, stride, request.bitsPerPixel);
+  result.pixels.assign(pixels, pixels + static_cast<std::size_t>(stride) * request.height);
+  result.stride = stride;
+  result.width = request.width;
+  result.height = request.height;
+  result.bitsPerPixel = request.bitsPerPixel;
   service.GetCenter(result.center);
   result.scale = service.GetScale();
   result.level = service.GetLevelByScale(result.scale);
   result.rotation = service.GetRotation();
   service.GetViewBound(result.min, result.max);
   return result;
+}
+
+void EncodeView(RenderResult& result) {
+  result.png = EncodePng(result.pixels.data(), result.width, result.height, result.stride,
+                         result.bitsPerPixel);
+  result.pixels = std::vector<std::uint8_t>();
 }
 
 }  // namespace QxMap

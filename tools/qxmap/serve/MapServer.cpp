@@ -124,11 +124,11 @@ Json NamesOnly(const std::vector<std::string>& paths) {
 
 }  // namespace
 
-MapServer::MapServer(const DataSet& data, const WebFiles& files) : data_(data), files_(files) {
+MapServer::MapServer(const DataSet& data, const WebFiles& files)
+    : data_(data), files_(files), renderer_(data) {
   Queries queries(data_);
   DataInfo info = queries.Info();
-  MapRenderer renderer(data_);
-  info.levelScales = renderer.LevelScales();
+  info.levelScales = renderer_.LevelScales();
   info_ = ToJson(info);
   // The page needs no paths of this machine: the names of the files are enough.
   info_["config"] = std::filesystem::path(info.config).filename().string();
@@ -139,6 +139,9 @@ MapServer::MapServer(const DataSet& data, const WebFiles& files) : data_(data), 
 
 void MapServer::Routes() {
   server_.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+  // Answers go out at once: with Nagle's algorithm a keep-alive answer waits for the
+  // client's delayed acknowledgement of the previous one.
+  server_.set_tcp_nodelay(true);
   server_.set_keep_alive_timeout(kKeepAliveSeconds);
   server_.set_read_timeout(kIoTimeoutSeconds);
   server_.set_write_timeout(kIoTimeoutSeconds);
@@ -213,8 +216,7 @@ void MapServer::View(const httplib::Request& request, httplib::Response& respons
     Json screen;
     {
       std::lock_guard<std::mutex> hold(libraryLock_);
-      MapRenderer renderer(data_);
-      result = renderer.Render(view);
+      result = renderer_.Draw(view);
       // How a screen point maps to the map near the centre, for the page to pan and zoom
       // by without asking.
       Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
@@ -230,6 +232,8 @@ void MapServer::View(const httplib::Request& request, httplib::Response& respons
                 {"perX", {(atX.lon - at.lon) / kStepPixels, (atX.lat - at.lat) / kStepPixels}},
                 {"perY", {(atY.lon - at.lon) / kStepPixels, (atY.lat - at.lat) / kStepPixels}}};
     }
+    // Encoding needs no library: another view is drawn meanwhile.
+    EncodeView(result);
     Json about = {{"center", ToJson(result.center)},
                   {"scale", result.scale},
                   {"level", result.level},
@@ -313,8 +317,7 @@ void MapServer::Nearest(const httplib::Request& request, httplib::Response& resp
     {
       std::lock_guard<std::mutex> hold(libraryLock_);
       // The service picks on the view it drew last: draw this one first.
-      MapRenderer renderer(data_);
-      renderer.Render(view);
+      renderer_.Render(view);
       Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
       // Far outside a zoomed-out view, or above the horizon of a 3D view, a screen point
       // has no place on the globe.

@@ -14,6 +14,7 @@
 
 #include <httplib.h>
 #include "DataSet.h"
+#include "MapRenderer.h"
 #include "Output.h"
 #include "WebFiles.h"
 
@@ -45,6 +46,8 @@ class MapServer {
   const WebFiles& files_;
   Json info_;
   std::mutex libraryLock_;
+  // Under the lock: its image and caches serve view after view.
+  MapRenderer renderer_;
   httplib::Server server_;
 };
 
