@@ -93,6 +93,24 @@ class Endpoints(unittest.TestCase):
         metres = ((step[0] * 111320 * 0.79) ** 2 + (step[1] * 111320) ** 2) ** 0.5
         self.assertAlmostEqual(metres, 1.2, delta=0.05)
 
+    def test_a_view_is_the_same_whatever_was_drawn_before(self):
+        # The server keeps its map image between views: nothing of one view (its turn,
+        # 3D camera, mark, style or size) may show in the next.
+        plain = url("/api/view.png", w=320, h=200, **OAKLAND)
+        status, _, first = get(plain)
+        self.assertEqual(status, 200)
+        others = (dict(rot=45), {"3d": 1}, dict(mark="-122.2925,37.8048"),
+                  dict(style="night"), dict(w=200, h=320), dict(bpp=32))
+        for other in others:
+            with self.subTest(before=other):
+                params = dict(OAKLAND, w=320, h=200)
+                params.update(other)
+                status, _, drawn = get(url("/api/view.png", **params))
+                self.assertEqual(status, 200)
+                self.assertNotEqual(drawn, first)
+                status, _, again = get(plain)
+                self.assertEqual(again, first)
+
     def test_search_prefix_fuzzy_exact(self):
         for mode, text in (("prefix", "7th"), ("fuzzy", "7th Stret"), ("exact", STREET)):
             with self.subTest(mode=mode):

@@ -1,7 +1,8 @@
-// libpng encoding into memory and the replace-at-the-end file write.
+// PNG encoding into memory (libdeflate for the compressed stream, the chunks written
+// here) and the replace-at-the-end file write.
 #include "PngImage.h"
 
-#include <png.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,62 +10,78 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "CliError.h"
 
 namespace QxMap {
 namespace {
 
+// Map pictures are large areas of one colour: libdeflate's fastest level on unfiltered
+// rows encodes a view several times faster than zlib's default with its filters, and the
+// file comes out smaller.
 constexpr int kCompressionLevel = 1;
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kBitDepth = 8;
+constexpr std::uint8_t kColourRgb = 2;
+constexpr std::uint8_t kFilterNone = 0;
+constexpr std::size_t kBytesPerPixel = 3;
 
-void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
+void PutBig32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void FlushNothing(png_structp) {}
+// One chunk: length, type, data, and the CRC-32 of type and data.
+void PutChunk(std::vector<std::uint8_t>& out, const char type[4], const std::uint8_t* data,
+              std::size_t size) {
+  PutBig32(out, static_cast<std::uint32_t>(size));
+  std::size_t typeAt = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data, data + size);
+  PutBig32(out, libdeflate_crc32(0, out.data() + typeAt, size + 4));
+}
+
+// 5- and 6-bit channels widened to 8 bits, rounded to the nearest.
+struct ChannelTables {
+  std::uint8_t five[32];
+  std::uint8_t six[64];
+  ChannelTables() {
+    for (unsigned v = 0; v < 32; ++v) five[v] = static_cast<std::uint8_t>((v * 255 + 15) / 31);
+    for (unsigned v = 0; v < 64; ++v) six[v] = static_cast<std::uint8_t>((v * 255 + 31) / 63);
+  }
+};
+const ChannelTables kChannels;
 
 // Widens one row of the device context into 8-bit RGB.
 void ConvertRow(const std::uint8_t* row, int width, int bitsPerPixel, std::uint8_t* rgb) {
-  for (int x = 0; x < width; ++x) {
-    if (bitsPerPixel == 16) {
+  if (bitsPerPixel == 16) {
+    for (int x = 0; x < width; ++x, rgb += kBytesPerPixel) {
       unsigned v = static_cast<unsigned>(row[2 * x]) | (static_cast<unsigned>(row[2 * x + 1]) << 8);
-      unsigned r = (v >> 11) & 0x1F, g = (v >> 5) & 0x3F, b = v & 0x1F;
-      rgb[3 * x] = static_cast<std::uint8_t>((r * 255 + 15) / 31);
-      rgb[3 * x + 1] = static_cast<std::uint8_t>((g * 255 + 31) / 63);
-      rgb[3 * x + 2] = static_cast<std::uint8_t>((b * 255 + 15) / 31);
-    } else {
-      // 0x00RRGGBB little-endian: blue, green, red, unused.
-      rgb[3 * x] = row[4 * x + 2];
-      rgb[3 * x + 1] = row[4 * x + 1];
-      rgb[3 * x + 2] = row[4 * x];
+      rgb[0] = kChannels.five[(v >> 11) & 0x1F];
+      rgb[1] = kChannels.six[(v >> 5) & 0x3F];
+      rgb[2] = kChannels.five[v & 0x1F];
     }
+    return;
+  }
+  // 0x00RRGGBB little-endian: blue, green, red, unused.
+  for (int x = 0; x < width; ++x, rgb += kBytesPerPixel) {
+    rgb[0] = row[4 * x + 2];
+    rgb[1] = row[4 * x + 1];
+    rgb[2] = row[4 * x];
   }
 }
 
-// The libpng calls, kept apart: its errors come back by longjmp, which must not cross
-// objects with destructors. 1 on success.
-int WritePng(std::vector<std::uint8_t>* out, std::uint8_t** rows, int width, int height) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) return 0;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return 0;
-  }
-  png_set_write_fn(png, out, AppendToVector, FlushNothing);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  // Map pictures are large areas of one colour: the fastest level without row filters
-  // encodes several times faster than the default and the file is about as small.
-  png_set_compression_level(png, kCompressionLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_rows(png, info, rows);
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return 1;
-}
+struct CompressorFree {
+  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+};
+
+// What one thread's encodings reuse: the compressor and the two large buffers, so that a
+// view costs no fresh pages.
+struct EncodeRoom {
+  std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+  std::vector<std::uint8_t> rows;
+  std::vector<std::uint8_t> stream;
+};
 
 }  // namespace
 
@@ -74,15 +91,36 @@ std::vector<std::uint8_t> EncodePng(const void* pixels, int width, int height, i
       (bitsPerPixel != 16 && bitsPerPixel != 32) || stride < width * (bitsPerPixel / 8)) {
     throw JobError("no pixels to encode");
   }
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * 3 * height);
-  std::vector<std::uint8_t*> rows(height);
+  // The image data: every row opens with its filter type.
+  thread_local EncodeRoom room;
+  const std::size_t rowBytes = 1 + kBytesPerPixel * static_cast<std::size_t>(width);
+  std::vector<std::uint8_t>& rows = room.rows;
+  rows.resize(rowBytes * static_cast<std::size_t>(height));
   const auto* source = static_cast<const std::uint8_t*>(pixels);
   for (int y = 0; y < height; ++y) {
-    rows[y] = &rgb[static_cast<std::size_t>(y) * width * 3];
-    ConvertRow(source + static_cast<std::size_t>(y) * stride, width, bitsPerPixel, rows[y]);
+    std::uint8_t* row = &rows[static_cast<std::size_t>(y) * rowBytes];
+    row[0] = kFilterNone;
+    ConvertRow(source + static_cast<std::size_t>(y) * stride, width, bitsPerPixel, row + 1);
   }
-  std::vector<std::uint8_t> png;
-  if (!WritePng(&png, rows.data(), width, height)) throw JobError("PNG encoding failed");
+  if (room.compressor == nullptr) room.compressor.reset(libdeflate_alloc_compressor(kCompressionLevel));
+  libdeflate_compressor* compressor = room.compressor.get();
+  if (compressor == nullptr) throw JobError("PNG encoding failed: no memory");
+  std::vector<std::uint8_t>& stream = room.stream;
+  stream.resize(libdeflate_zlib_compress_bound(compressor, rows.size()));
+  std::size_t streamSize = libdeflate_zlib_compress(compressor, rows.data(), rows.size(),
+                                                    stream.data(), stream.size());
+  if (streamSize == 0) throw JobError("PNG encoding failed");
+
+  std::vector<std::uint8_t> png(kSignature, kSignature + sizeof kSignature);
+  png.reserve(sizeof kSignature + 3 * 12 + 13 + streamSize);
+  std::vector<std::uint8_t> header;
+  PutBig32(header, static_cast<std::uint32_t>(width));
+  PutBig32(header, static_cast<std::uint32_t>(height));
+  // Depth, colour type, then compression, filter method and interlace: all 0.
+  header.insert(header.end(), {kBitDepth, kColourRgb, 0, 0, 0});
+  PutChunk(png, "IHDR", header.data(), header.size());
+  PutChunk(png, "IDAT", stream.data(), streamSize);
+  PutChunk(png, "IEND", nullptr, 0);
   return png;
 }
 

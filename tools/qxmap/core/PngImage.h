@@ -1,5 +1,5 @@
 // PNG encoding of the pixels of a memory device context (16-bit RGB 5-6-5 or 32-bit
-// 0x00RRGGBB rows) with libpng, and writing a file under a temporary name renamed at the
+// 0x00RRGGBB rows), and writing a file under a temporary name renamed at the
 // end, so that a reader never sees half a file.
 #ifndef QXMAP_PNG_IMAGE_H
 #define QXMAP_PNG_IMAGE_H
@@ -11,7 +11,7 @@
 namespace QxMap {
 
 // The PNG (8-bit RGB) of width x height pixels read from `pixels`, rows from the top,
-// `stride` bytes apart; throws a job error when libpng fails.
+// `stride` bytes apart; throws a job error when encoding fails.
 std::vector<std::uint8_t> EncodePng(const void* pixels, int width, int height, int stride,
                                     int bitsPerPixel);
 

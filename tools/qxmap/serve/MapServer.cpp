@@ -1,6 +1,8 @@
 // The routes of qxmap serve and the work of each, one lock around the library.
 #include "MapServer.h"
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -48,6 +50,12 @@ constexpr unsigned long kNoArea = 0xFFFFFFFFul;
 // need not wait for a drawing.
 constexpr int kThreads = 16;
 constexpr time_t kKeepAliveSeconds = 2;
+// A viewer keeps its few connections for many views; the library's default closes one
+// after five answers, and every reconnection of many clients queues at the listener.
+constexpr std::size_t kKeepAliveViews = 1000;
+// Connections waiting to be accepted: the library's own backlog of five drops the
+// connections of a burst of clients, which then retry only after a second.
+constexpr int kListenBacklog = 128;
 constexpr time_t kIoTimeoutSeconds = 5;
 
 const std::vector<std::string> kViewParams = {"lon", "lat", "scale", "rot",  "3d",
@@ -143,6 +151,11 @@ void MapServer::Routes() {
   // client's delayed acknowledgement of the previous one.
   server_.set_tcp_nodelay(true);
   server_.set_keep_alive_timeout(kKeepAliveSeconds);
+  server_.set_keep_alive_max_count(kKeepAliveViews);
+  server_.set_socket_options([this](socket_t socket) {
+    httplib::default_socket_options(socket);
+    listenSocket_ = socket;
+  });
   server_.set_read_timeout(kIoTimeoutSeconds);
   server_.set_write_timeout(kIoTimeoutSeconds);
   // Every request is a GET with its parameters in the URL.
@@ -193,8 +206,11 @@ void MapServer::Routes() {
 }
 
 int MapServer::Bind(const std::string& host, int port) {
-  if (port == 0) return server_.bind_to_any_port(host);
-  return server_.bind_to_port(host, port) ? port : -1;
+  int bound = port == 0 ? server_.bind_to_any_port(host)
+                        : (server_.bind_to_port(host, port) ? port : -1);
+  // Listening again on a listening socket sets its backlog anew.
+  if (bound > 0 && listenSocket_ != INVALID_SOCKET) ::listen(listenSocket_, kListenBacklog);
+  return bound;
 }
 
 bool MapServer::Run() { return server_.listen_after_bind(); }

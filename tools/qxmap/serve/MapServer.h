@@ -49,6 +49,8 @@ class MapServer {
   // Under the lock: its image and caches serve view after view.
   MapRenderer renderer_;
   httplib::Server server_;
+  // The listening socket, seen as the library creates it.
+  socket_t listenSocket_ = INVALID_SOCKET;
 };
 
 }  // namespace QxMap
