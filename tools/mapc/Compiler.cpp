@@ -27,6 +27,7 @@
 
 #include "AreaNesting.h"
 #include "FeatureCollector.h"
+#include "FileSniff.h"
 #include "MapFormat.h"
 #include "MapSchema.h"
 #include "MapWriter.h"
@@ -192,11 +193,36 @@ const osmium::Relation& WithoutNullWays(const osmium::Relation& relation,
   return scratch.get<osmium::Relation>(0);
 }
 
+// What keeps the output from being written over: empty when it may be, else the reason.
+// An older map file is replaced as a matter of course; anything else the user holds only
+// when told to.
+std::string OutputRefusal(const Compiler::Options& options) {
+  struct stat target;
+  if (stat(options.output.c_str(), &target) != 0) return std::string();
+  if (S_ISDIR(target.st_mode)) return "is a folder";
+  if (options.overwrite) return std::string();
+  for (const std::string& input : options.inputs) {
+    struct stat info;
+    if (stat(input.c_str(), &info) == 0 && info.st_dev == target.st_dev &&
+        info.st_ino == target.st_ino) {
+      return "is one of the inputs; give --overwrite to replace it";
+    }
+  }
+  FileSniff sniff = FileSniff::Of(options.output);
+  if (sniff.kind == FileSniff::Kind::kMapFile) return std::string();
+  const char* what = sniff.kind == FileSniff::Kind::kOsmData        ? " (OpenStreetMap data)"
+                     : sniff.kind == FileSniff::Kind::kOtherDatabase ? " (an SQLite database)"
+                                                                    : "";
+  return std::string("exists and is not a map file") + what + "; give --overwrite to replace it";
+}
+
 }  // namespace
 
 int Compiler::Run(const Options& options) {
   std::FILE* out = options.messages != nullptr ? options.messages : stderr;
   Clock::time_point start = Clock::now();
+  std::string refusal = OutputRefusal(options);
+  if (!refusal.empty()) return Fail(out, options.output, refusal);
   Mapping mapping;
   std::string error;
   std::string mappingName = "default";

@@ -15,12 +15,17 @@ class Compiler {
     std::string mappingPath;  // empty: the default mapping
     std::string output;
     std::vector<std::string> inputs;
+    // Replace an output that is one of the inputs or a file other than a map file; an
+    // older map file is replaced without it.
+    bool overwrite = false;
     std::FILE* messages = nullptr;  // progress and the failure; null: standard error
   };
 
   // Compiles; 0 on success, 1 on a failed job with a one-line message as the last line
   // of the messages. Progress goes there too; no output or temporary file is left on
-  // failure, and a file of the output's name stays as it was.
+  // failure, and a file of the output's name stays as it was. An output that is one of
+  // the inputs, or an existing file that is not a map file, is refused unless
+  // `overwrite` is set.
   static int Run(const Options& options);
 };
 

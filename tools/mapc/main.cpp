@@ -1,5 +1,5 @@
 // mapc: compiles OpenStreetMap data into one map file.
-//   mapc [--mapping FILE] -o OUT INPUT...
+//   mapc [--mapping FILE] [--overwrite] -o OUT INPUT...
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kUsage[] = "usage: mapc [--mapping FILE] -o OUT INPUT...";
+const char kUsage[] = "usage: mapc [--mapping FILE] [--overwrite] -o OUT INPUT...";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "mapc: %s (%s)\n", problem, kUsage);
@@ -24,10 +24,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
-      std::printf("%s\n  INPUT: OpenStreetMap data (.osm, .osm.bz2, .osm.gz, .osm.pbf)\n", kUsage);
+      std::printf("%s\n  INPUT: OpenStreetMap data (.osm, .osm.bz2, .osm.gz, .osm.pbf)\n"
+                  "  --overwrite: replace OUT also when it is an input or not a map file\n",
+                  kUsage);
       return 0;
     }
-    if (std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--mapping") == 0) {
+    if (std::strcmp(arg, "--overwrite") == 0) {
+      options.overwrite = true;
+    } else if (std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--mapping") == 0) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') return Usage("option needs a value");
       (arg[1] == 'o' ? options.output : options.mappingPath) = argv[++i];
     } else if (arg[0] == '-' && arg[1] != '\0') {

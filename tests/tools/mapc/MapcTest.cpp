@@ -351,6 +351,52 @@ TEST(MapcTest, BadUsageFailsWithStatusTwo) {
   }
 }
 
+TEST(MapcTest, OutputThatIsAnInputOrNoMapFileIsKeptUnlessOverwriteIsGiven) {
+  const std::string source = ReadFile(std::string(QX_MAPC_DATA) + "/unsorted-negative.osm");
+  struct Case {
+    const char* name;
+    bool outputIsInput;
+    bool overwrite;
+    int status;
+    const char* message;  // in the one line of a refusal
+  } cases[] = {
+      {"in.osm", true, false, 1, "is one of the inputs; give --overwrite"},
+      {"notes.txt", false, false, 1, "exists and is not a map file; give --overwrite"},
+      {"data.osm", false, false, 1, "not a map file (OpenStreetMap data)"},
+      {"in.osm", true, true, 0, ""},
+      {"notes.txt", false, true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.overwrite ? " --overwrite" : ""));
+    TempFolder folder;
+    std::string input = folder.Write("in.osm", source);
+    std::string before = c.outputIsInput ? source
+                         : std::string(c.name) == "data.osm" ? source
+                                                             : std::string("my notes\n");
+    std::string out = c.outputIsInput ? input : folder.Write(c.name, before);
+    std::vector<std::string> args = {"-o", out, input};
+    if (c.overwrite) args.insert(args.begin(), "--overwrite");
+    Result result = RunMapc(folder, args);
+    EXPECT_EQ(result.status, c.status) << result.errors;
+    if (c.status != 0) {
+      EXPECT_EQ(ReadFile(out), before);
+      EXPECT_EQ(result.errors.rfind("mapc: " + out + ": ", 0), 0u) << result.errors;
+      EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+      EXPECT_EQ(result.errors.find('\n'), result.errors.size() - 1) << result.errors;
+    } else {
+      EXPECT_EQ(MapFileCheck::Problem(out), "");
+    }
+  }
+  // An older map file is replaced without being told.
+  TempFolder folder;
+  std::string input = folder.Write("in.osm", source);
+  std::string out = folder.Path("out.qxm");
+  ASSERT_EQ(RunMapc(folder, {"-o", out, input}).status, 0);
+  Result again = RunMapc(folder, {"-o", out, input});
+  EXPECT_EQ(again.status, 0) << again.errors;
+  EXPECT_EQ(MapFileCheck::Problem(out), "");
+}
+
 TEST(MapcTest, BadMappingFailsNamingIt) {
   TempFolder folder;
   std::string mapping = folder.Write("roads.mapping", "highway primary line 300 50 2\n");
