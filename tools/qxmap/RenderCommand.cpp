@@ -82,6 +82,7 @@ int RunRender(const Args& args) {
   }
   if (parser.Has("route")) request.route = ParseRoute(parser.Value("route"), "--route");
 
+  CheckReplaceablePng(outPath);
   DataSet data;
   data.Open(parser.Value("data"));
   MapRenderer renderer(data);

@@ -428,6 +428,27 @@ class Render(unittest.TestCase):
         # 800 pixels at 3 m per pixel, about 2.4 km across.
         self.assertAlmostEqual((east - west) * 111320 * 0.79, 2400, delta=200)
 
+    def test_only_a_picture_is_replaced(self):
+        # A PNG is drawn again; any other file, or a folder, stays as it was.
+        picture = os.path.join(WORK, "again.png")
+        self.render("again.png", "--center", OAKLAND, "--size", "32x32")
+        self.render("again.png", "--center", OAKLAND, "--size", "48x32")
+        self.assertEqual(decode_png(picture)[:2], (48, 32))
+        for name, content in (("notes.png", b"my notes\n"), ("empty.png", b"")):
+            with self.subTest(name=name):
+                path = os.path.join(WORK, name)
+                with open(path, "wb") as f:
+                    f.write(content)
+                status, out, err = run("render", "--size", "32x32", "-o", path)
+                self.assertEqual(status, 1, err)
+                self.assertIn(path + " exists and is not a PNG file", err)
+                self.assertEqual(len(err.splitlines()), 1, err)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(), content)
+        status, _, err = run("render", "--size", "32x32", "-o", WORK)
+        self.assertEqual(status, 1, err)
+        self.assertIn("it is a folder", err)
+
     def test_no_temporary_left(self):
         self.render("clean.png", "--center", OAKLAND, "--size", "64x64")
         leftovers = [f for f in os.listdir(WORK) if ".tmp-" in f]

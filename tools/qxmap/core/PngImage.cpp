@@ -124,6 +124,20 @@ std::vector<std::uint8_t> EncodePng(const void* pixels, int width, int height, i
   return png;
 }
 
+void CheckReplaceablePng(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return;
+  if (S_ISDIR(info.st_mode)) throw JobError("cannot write " + path + ": it is a folder");
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  unsigned char start[sizeof kSignature] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::size_t read = file != nullptr ? std::fread(start, 1, sizeof start, file) : 0;
+  if (file != nullptr) std::fclose(file);
+  if (read != sizeof start || std::memcmp(start, kSignature, sizeof start) != 0) {
+    throw JobError(path + " exists and is not a PNG file; it is left as it is");
+  }
+}
+
 void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::string pattern = path + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());

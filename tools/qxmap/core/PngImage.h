@@ -15,6 +15,10 @@ namespace QxMap {
 std::vector<std::uint8_t> EncodePng(const void* pixels, int width, int height, int stride,
                                     int bitsPerPixel);
 
+// Throws a job error naming `path` when it holds something that a new picture must not
+// replace: a folder, or a file that is not a PNG image. No file, or a PNG, passes.
+void CheckReplaceablePng(const std::string& path);
+
 // Writes `bytes` to `path` through a temporary file in the same folder; throws a job
 // error naming the path when it cannot.
 void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes);
