@@ -254,6 +254,18 @@ class BadRequests(unittest.TestCase):
         self.assertEqual([p["name"] for p in answer["results"]], [STREET])
 
 
+class PortInUse(unittest.TestCase):
+    def test_second_server_on_the_port_is_refused(self):
+        done = subprocess.run([QXMAP, "serve", "--port", str(PORT)], capture_output=True,
+                              text=True, timeout=60)
+        self.assertEqual(done.returncode, 1, done.stderr)
+        self.assertEqual(done.stdout, "")
+        self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+        self.assertIn("cannot listen on 127.0.0.1 port %d" % PORT, done.stderr)
+        # The first server still answers.
+        self.assertEqual(get("/api/info")[0], 200)
+
+
 class Load(unittest.TestCase):
     def test_concurrent_clients_get_only_good_answers(self):
         random.seed(7)

@@ -146,6 +146,13 @@ MapServer::MapServer(const DataSet& data, const WebFiles& files)
 }
 
 void MapServer::Routes() {
+  // cpp-httplib sets SO_REUSEPORT as well, which lets a second server bind a port in
+  // use and take half of its requests; SO_REUSEADDR alone lets a restarted server take
+  // its port back from connections still closing, and a port in use is refused.
+  server_.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
+  });
   server_.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
   // Answers go out at once: with Nagle's algorithm a keep-alive answer waits for the
   // client's delayed acknowledgement of the previous one.

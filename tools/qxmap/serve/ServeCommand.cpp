@@ -68,7 +68,8 @@ int RunServe(const Args& args) {
   MapServer server(data, files);
   int bound = server.Bind(bind, static_cast<int>(port));
   if (bound <= 0) {
-    throw JobError("cannot listen on " + bind + " port " + std::to_string(port));
+    throw JobError("cannot listen on " + bind + " port " + std::to_string(port) +
+                   (port != 0 ? ": the port is in use or not open to this user" : ""));
   }
   std::string host = bind.find(':') != std::string::npos ? "[" + bind + "]" : bind;
   std::cout << "http://" << host << ":" << bound << "/" << std::endl;
