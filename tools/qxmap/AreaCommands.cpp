@@ -129,6 +129,7 @@ int RunInfo(const Args& args) {
   out.Set("info", ToJson(info));
   out.Line("config\t" + info.config);
   for (const std::string& file : info.files) out.Line("file\t" + file);
+  for (const auto& file : info.unopened) out.Line("unopened\t" + file.first + '\t' + file.second);
   out.Line("bounds\t" + BoundsText(info.min, info.max));
   out.Line("features\t" + std::to_string(info.features));
   out.Line("areas\t" + std::to_string(info.areas));

@@ -224,6 +224,68 @@ class OtherDataSets(unittest.TestCase):
         self.assertEqual([r[1] for r in lines_of(out) if r[0] == "file"],
                          [os.path.join(folder, "maps", "village.qxm")])
 
+    def sample_config(self):
+        _, out, _ = run("info")
+        return [r[1] for r in lines_of(out) if r[0] == "config"][0]
+
+    def test_files_that_do_not_open_are_named_with_their_reason(self):
+        folder = os.path.join(WORK, "damaged")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(self.sample_config(), folder)
+        shutil.copy(VILLAGE, os.path.join(folder, "a-village.qxm"))
+        with open(VILLAGE, "rb") as f:
+            village = f.read()
+        newer = bytearray(village)
+        newer[60:64] = (2).to_bytes(4, "big")  # SQLite's user_version: the format version
+        files = {
+            "b-truncated.qxm": (village[:len(village) // 2], "truncated or not a map file"),
+            "c-version2.qxm": (bytes(newer), "map format version 2, this engine reads 1"),
+            "d-extract.qxm": (b"<?xml version='1.0'?>\n<osm version='0.6'>\n</osm>\n",
+                              "OpenStreetMap data: compile it with mapc"),
+        }
+        for name, (content, _) in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(content)
+        status, out, err = run("info", "--data", folder)
+        self.assertEqual(status, 0, err)
+        rows = lines_of(out)
+        self.assertEqual([r[1] for r in rows if r[0] == "file"],
+                         [os.path.join(folder, "a-village.qxm")])
+        unopened = {os.path.basename(r[1]): r[2] for r in rows if r[0] == "unopened"}
+        self.assertEqual(unopened, {name: reason for name, (_, reason) in files.items()})
+        for name, (_, reason) in files.items():
+            self.assertIn(f"{os.path.join(folder, name)}: {reason}", err)
+        # The counts are the one good file's.
+        _, village_out, _ = run("info", "--data", VILLAGE)
+        count = [r for r in lines_of(village_out) if r[0] == "features"]
+        self.assertEqual([r for r in rows if r[0] == "features"], count)
+        status, out, _ = run("info", "--data", folder, "--json")
+        self.assertEqual({os.path.basename(u["file"]): u["reason"]
+                          for u in json.loads(out)["info"]["unopened"]},
+                         {name: reason for name, (_, reason) in files.items()})
+        # One file given alone fails with its reason.
+        for name, (_, reason) in files.items():
+            with self.subTest(name=name):
+                path = os.path.join(folder, name)
+                status, out, err = run("info", "--data", path)
+                self.assertEqual(status, 1, err)
+                self.assertEqual(err.strip(), f"qxmap info: {path}: {reason}")
+
+    def test_a_data_set_holds_255_map_files(self):
+        folder = os.path.join(WORK, "many")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(self.sample_config(), folder)
+        for i in range(1, 256):
+            os.link(VILLAGE, os.path.join(folder, f"germany-baden-wuerttemberg-{i:03}.qxm"))
+        status, out, err = run("info", "--data", folder)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(len([r for r in lines_of(out) if r[0] == "file"]), 255)
+        os.link(VILLAGE, os.path.join(folder, "germany-baden-wuerttemberg-256.qxm"))
+        status, out, err = run("info", "--data", folder)
+        self.assertEqual(status, 1, err)
+        self.assertIn("256 map files in", err)
+        self.assertIn("a data set holds 255 at most", err)
+
     def test_search_in_one_file(self):
         status, out, err = run("search", "--data", VILLAGE, "Haydnstraße")
         self.assertEqual(status, 0, err)
@@ -322,7 +384,8 @@ class Errors(unittest.TestCase):
             (["search", "--list", "lakes"], 2, "unknown search type 'lakes'"),
             (["render", "--level", "40", "-o", os.path.join(WORK, "l.png")], 2,
              "--level out of range: '40'"),
-            (["info", "--data", os.path.abspath(__file__)], 1, "could be opened"),
+            (["info", "--data", os.path.abspath(__file__)], 1,
+             os.path.abspath(__file__) + ": truncated or not a map file"),
             (["areas", "Atlantis"], 1, "no area named 'Atlantis'"),
             (["render", "--area", "Atlantis", "-o", os.path.join(WORK, "a.png")], 1,
              "no area named 'Atlantis'"),

@@ -9,8 +9,12 @@
 #include <QX_Log4cpp.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include "CliError.h"
+#include "FileSniff.h"
+#include "MapData/XEL_Files.h"
+#include "MapFormat.h"
 #include "SampleData.h"
 
 namespace QxMap {
@@ -21,8 +25,6 @@ namespace fs = std::filesystem;
 constexpr const char* kConfigName = "map.cfg";
 constexpr const char* kDiscardLog = "/dev/null";
 constexpr const char* kMapExtension = ".qxm";
-// The library copies the file list into a text of this many characters at most.
-constexpr std::size_t kMaxFileList = 512;
 // The second argument of the area object's configuration: its style, empty for the
 // configuration's default; the renderer switches it with the map's style.
 constexpr const char* kRoamArg = "";
@@ -33,6 +35,34 @@ std::string FailedStep(Velmor::CDORVCenter& center) {
   if (static_cast<XEL_READER>(center.GetMapReader()) == nullptr) return "the feature reader";
   if (static_cast<XEL_ROAM>(center.GetRoam()) == nullptr) return "the area configuration";
   return "the geocoder configuration";
+}
+
+// Why the engine does not open the map file at `path`: empty when it does. The file is
+// opened alone in a file set of its own, which is released at once, so that the answer
+// is the engine's own and the data set's file set only ever holds files that open.
+std::string OpenProblem(const std::string& path) {
+  XEL_FILES probe = XelFilesCreate();
+  if (probe == nullptr) return "no memory to open it";
+  int result = XelFilesOpen(probe, path.c_str(), 1 /* read-only */);
+  XelFilesDestroy(probe);
+  if (result > 0) return std::string();
+  QxHost::FileSniff sniff = QxHost::FileSniff::Of(path);
+  switch (result) {
+    case QxHost::kErrCannotOpen:
+      return "cannot be read";
+    case QxHost::kErrVersion:
+      return "map format version " + std::to_string(sniff.version) + ", this engine reads " +
+             std::to_string(QxHost::kFormatVersion);
+    case QxHost::kErrNoMemory:
+      return "no memory to open it";
+    default:
+      break;
+  }
+  if (sniff.kind == QxHost::FileSniff::Kind::kOsmData) {
+    return "OpenStreetMap data: compile it with mapc";
+  }
+  if (sniff.kind == QxHost::FileSniff::Kind::kEmpty) return "an empty file";
+  return "truncated or not a map file";
 }
 
 std::vector<std::string> MapFilesIn(const fs::path& folder) {
@@ -128,18 +158,32 @@ void DataSet::Open(const std::string& data) {
     }
   }
 
+  if (names.size() > static_cast<std::size_t>(QxHost::kMaxOpenFiles)) {
+    throw JobError(std::to_string(names.size()) + " map files in " +
+                   (dataFolder / mapPath).lexically_normal().string() + ": a data set holds " +
+                   std::to_string(QxHost::kMaxOpenFiles) + " at most");
+  }
   std::string list;
   mapFiles_.clear();
+  unopened_.clear();
   for (const std::string& name : names) {
     // A comma or a blank at either end would change the item that the library reads.
     if (name.find(',') != std::string::npos || name.front() == ' ' || name.back() == ' ') {
       throw JobError("map file name cannot be listed: " + name);
     }
+    std::string path = (dataFolder / mapPath / name).lexically_normal().string();
+    std::string problem = OpenProblem(path);
+    if (!problem.empty()) {
+      if (oneFile) throw JobError(path + ": " + problem);
+      unopened_.push_back({path, problem});
+      std::cerr << "qxmap: " << path << ": " << problem << " (left out)\n";
+      continue;
+    }
     if (!list.empty()) list += ',';
     list += name;
-    mapFiles_.push_back((dataFolder / mapPath / name).lexically_normal().string());
+    mapFiles_.push_back(path);
   }
-  if (list.size() > kMaxFileList) throw JobError("too many map files in " + dataFolder.string());
+  if (mapFiles_.empty()) throw JobError("no map file of " + label_ + " could be opened");
   // The library joins the folder and each name, adding its own separator only when the
   // folder does not already end in one.
   std::string folderText = dataFolder.string();

@@ -15,8 +15,9 @@ class DataSet {
  public:
   // Opens `data`: a data-set folder (its map.cfg and every *.qxm in the folder named by
   // the path of its [dataset] section, in name order), a single map file (with the
-  // sample data set's map.cfg), or, when empty, the sample data set. Throws a job error
-  // naming what is missing or cannot be opened.
+  // sample data set's map.cfg), or, when empty, the sample data set. A map file that
+  // cannot be opened is left out and named with its reason on standard error; throws a
+  // job error naming what is missing, or the reason of the one file when none opens.
   void Open(const std::string& data);
 
   Velmor::CDORVCenter& Center() const;
@@ -26,6 +27,12 @@ class DataSet {
   const std::string& Folder() const { return folder_; }
   // The map files opened, full paths in list order.
   const std::vector<std::string>& MapFiles() const { return mapFiles_; }
+  // The map files left out, full paths, each with the reason it could not be opened.
+  struct Unopened {
+    std::string path;
+    std::string reason;
+  };
+  const std::vector<Unopened>& UnopenedFiles() const { return unopened_; }
   // The data set as the user named it ("sample" for the sample data set).
   const std::string& Label() const { return label_; }
 
@@ -33,6 +40,7 @@ class DataSet {
   std::string configFile_;
   std::string folder_;
   std::vector<std::string> mapFiles_;
+  std::vector<Unopened> unopened_;
   std::string label_;
 };
 

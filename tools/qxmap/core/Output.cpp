@@ -65,8 +65,13 @@ Json ToJson(const Feature& feature) {
 }
 
 Json ToJson(const DataInfo& info) {
+  Json unopened = Json::array();
+  for (const auto& file : info.unopened) {
+    unopened.push_back({{"file", file.first}, {"reason", file.second}});
+  }
   return {{"config", info.config},
           {"files", info.files},
+          {"unopened", unopened},
           {"bounds", {info.min.lon, info.min.lat, info.max.lon, info.max.lat}},
           {"features", info.features},
           {"areas", info.areas},

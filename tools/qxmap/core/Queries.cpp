@@ -368,6 +368,9 @@ DataInfo Queries::Info() {
   DataInfo info;
   info.config = data_.ConfigFile();
   info.files = data_.MapFiles();
+  for (const DataSet::Unopened& file : data_.UnopenedFiles()) {
+    info.unopened.emplace_back(file.path, file.reason);
+  }
   center.GetMapFile().GetBound(info.min, info.max);
   Velmor::CMapReader& reader = center.GetMapReader();
   reader.ScanAllIDs();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QX_MapData.h>
@@ -58,6 +59,8 @@ struct Feature {
 struct DataInfo {
   std::string config;
   std::vector<std::string> files;
+  // Map files of the data set that could not be opened: path and reason.
+  std::vector<std::pair<std::string, std::string>> unopened;
   tagLonLat min{0, 0};
   tagLonLat max{0, 0};
   std::size_t features = 0;

@@ -141,6 +141,9 @@ MapServer::MapServer(const DataSet& data, const WebFiles& files)
   // The page needs no paths of this machine: the names of the files are enough.
   info_["config"] = std::filesystem::path(info.config).filename().string();
   info_["files"] = NamesOnly(info.files);
+  for (Json& file : info_["unopened"]) {
+    file["file"] = std::filesystem::path(file["file"].get<std::string>()).filename().string();
+  }
   info_["label"] = std::filesystem::path(data_.Label()).filename().string();
   Routes();
 }
