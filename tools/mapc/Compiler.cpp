@@ -216,6 +216,26 @@ std::string OutputRefusal(const Compiler::Options& options) {
   return std::string("exists and is not a map file") + what + "; give --overwrite to replace it";
 }
 
+// The summary of what no rule took: the most common feature tags first, each with the
+// mapping line that would take it, so that a user sees what their data lost.
+void ReportLeftOut(std::FILE* out, const FeatureCollector& collector) {
+  constexpr std::size_t kShown = 10;
+  std::int64_t objects = 0;
+  std::vector<FeatureCollector::LeftOut> tags = collector.LeftOutTags(objects);
+  if (tags.empty()) return;
+  Report(out, "left out " + std::to_string(objects) +
+                  " objects whose tags no mapping rule takes, the most common first, "
+                  "each with a mapping line that would take it:");
+  for (std::size_t i = 0; i < tags.size() && i < kShown; ++i) {
+    std::string line = "  " + tags[i].tag + ": " + std::to_string(tags[i].count);
+    if (!tags[i].rule.empty()) line += " (" + tags[i].rule + ")";
+    Report(out, OneLine(line));
+  }
+  if (tags.size() > kShown) {
+    Report(out, "  and " + std::to_string(tags.size() - kShown) + " other tags");
+  }
+}
+
 }  // namespace
 
 int Compiler::Run(const Options& options) {
@@ -298,6 +318,7 @@ int Compiler::Run(const Options& options) {
                   static_cast<long long>(collector.missingNodes), incomplete,
                   static_cast<long long>(collector.dropped), Seconds(passStart));
     Report(out, line);
+    ReportLeftOut(out, collector);
   } catch (const std::exception& e) {
     return Fail(out, inputsText, e.what());
   }

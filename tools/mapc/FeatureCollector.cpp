@@ -27,6 +27,24 @@ bool IsAffirmative(const char* value) {
          std::strcmp(value, "false") != 0 && value[0] != '\0';
 }
 
+// Keys that make an object a map feature in OpenStreetMap though the mapping may have no
+// rule for them; an object of none of these nor of a key the mapping reads (a node with a
+// note alone) was never meant to be one.
+const char* const kFeatureKeys[] = {"aerialway", "aeroway", "amenity", "barrier",
+                                    "building", "craft", "emergency", "geological",
+                                    "healthcare", "highway", "historic", "landuse",
+                                    "leisure", "man_made", "military", "natural",
+                                    "office", "place", "power", "public_transport",
+                                    "railway", "shop", "sport", "telecom", "tourism",
+                                    "water", "waterway"};
+
+bool IsFeatureKey(const char* key) {
+  for (const char* known : kFeatureKeys) {
+    if (std::strcmp(known, key) == 0) return true;
+  }
+  return false;
+}
+
 FixedPoint ToPoint(const osmium::Location& location) {
   return FixedPoint{location.x(), location.y()};
 }
@@ -94,12 +112,47 @@ const Category* FeatureCollector::Classify(int geometryKind, int& level) {
   if (category == nullptr && level > 0) category = boundary_;
   if (category == nullptr) {
     const char* name = Tag("name");
-    if (name == nullptr || name[0] == '\0') return nullptr;
+    if (name == nullptr || name[0] == '\0') {
+      CountLeftOut(geometryKind);
+      return nullptr;
+    }
     category = geometryKind == kKindPoint ? otherPoint_
                : geometryKind == kKindLine ? otherLine_
                                            : otherArea_;
   }
   return category;
+}
+
+void FeatureCollector::CountLeftOut(int geometryKind) {
+  for (const auto& tag : tags_) {
+    if (!mapping_.HasRulesFor(tag.first) && !IsFeatureKey(tag.first)) continue;
+    LeftOutCount& entry = leftOut_[std::string(tag.first) + "=" + tag.second];
+    if (entry.count++ == 0) entry.kind = geometryKind;
+    ++leftOutObjects_;
+    return;
+  }
+}
+
+std::vector<FeatureCollector::LeftOut> FeatureCollector::LeftOutTags(std::int64_t& objects) const {
+  objects = leftOutObjects_;
+  std::vector<LeftOut> tags;
+  tags.reserve(leftOut_.size());
+  for (const auto& entry : leftOut_) {
+    std::size_t eq = entry.first.find('=');
+    LeftOut out;
+    out.tag = entry.first;
+    out.count = entry.second.count;
+    // A value with blanks makes no mapping line: its words would be read as the numbers.
+    std::string value = entry.first.substr(eq + 1);
+    if (value.find_first_of(" \t#") == std::string::npos && !value.empty()) {
+      out.rule = mapping_.SuggestRule(entry.first.substr(0, eq), value, entry.second.kind);
+    }
+    tags.push_back(out);
+  }
+  std::sort(tags.begin(), tags.end(), [](const LeftOut& a, const LeftOut& b) {
+    return a.count != b.count ? a.count > b.count : a.tag < b.tag;
+  });
+  return tags;
 }
 
 void FeatureCollector::FillRecord(FeatureRecord& record, const Category* category, int kind,

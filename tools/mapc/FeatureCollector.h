@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include <osmium/handler.hpp>
 #include <osmium/osm/area.hpp>
@@ -32,6 +34,15 @@ class FeatureCollector : public osmium::handler::Handler {
   // False once writing failed; the handler then ignores everything that follows.
   bool Ok() const { return ok_; }
 
+  // Objects left out because no rule takes their tags, by the feature tag they carry.
+  struct LeftOut {
+    std::string tag;      // key=value
+    std::string rule;     // the mapping line that would take them
+    std::int64_t count = 0;
+  };
+  // Largest count first; `objects` is the number of objects left out in all.
+  std::vector<LeftOut> LeftOutTags(std::int64_t& objects) const;
+
   std::int64_t points = 0;
   std::int64_t lines = 0;
   std::int64_t areas = 0;
@@ -42,6 +53,8 @@ class FeatureCollector : public osmium::handler::Handler {
 
  private:
   void ReadTags(const osmium::TagList& tags);
+  // Counts an object that no rule took, under the first tag that marks a map feature.
+  void CountLeftOut(int geometryKind);
   const char* Tag(const char* key) const;
   // The category of the tags read last, or null when the object is not a feature.
   const Category* Classify(int geometryKind, int& level);
@@ -64,6 +77,12 @@ class FeatureCollector : public osmium::handler::Handler {
   std::deque<std::string> mended_;  // the mended texts that tags_ points to
   Geometry geometry_;
   bool ok_ = true;
+  struct LeftOutCount {
+    std::int64_t count = 0;
+    int kind = 0;  // the geometry kind of the first object met
+  };
+  std::unordered_map<std::string, LeftOutCount> leftOut_;  // by "key=value"
+  std::int64_t leftOutObjects_ = 0;
 };
 
 }  // namespace QxHost

@@ -182,6 +182,30 @@ int Mapping::LevelOf(const TagList& tags) const {
   return 0;
 }
 
+std::string Mapping::SuggestRule(const std::string& key, const std::string& value,
+                                 int kind) const {
+  // Numbers for a key the mapping knows nothing of: drawn among the ordinary features,
+  // found by search as another named feature.
+  Category numbers;
+  numbers.priority = 50;
+  numbers.importance = 10;
+  numbers.searchType = 4;
+  auto keyRules = rules_.find(key);
+  if (keyRules != rules_.end()) {
+    int best = -1;
+    for (const auto& entry : keyRules->second.byValue) {
+      const Rule& rule = entry.second;
+      if (!rule.ignore && rule.pattern.kind == kind && (best < 0 || rule.order < best)) {
+        best = rule.order;
+        numbers = rule.pattern;
+      }
+    }
+  }
+  const char* kindName = kind == kKindPoint ? "point" : kind == kKindLine ? "line" : "area";
+  return key + " " + value + " " + kindName + " " + std::to_string(numbers.priority) + " " +
+         std::to_string(numbers.importance) + " " + std::to_string(numbers.searchType);
+}
+
 const Category* Mapping::Find(const std::string& name) const {
   auto found = byName_.find(name);
   return found == byName_.end() ? nullptr : &categories_[static_cast<std::size_t>(found->second)];

@@ -39,6 +39,12 @@ class Mapping {
   // The administrative level that a level rule gives an object with these tags, or 0.
   int LevelOf(const TagList& tags) const;
 
+  // True when some rule reads the tag key.
+  bool HasRulesFor(const char* key) const { return rules_.count(key) != 0; }
+  // A mapping line that would take objects of this tag and geometry kind (FeatureKind),
+  // with the numbers of a rule of the same key and kind when there is one.
+  std::string SuggestRule(const std::string& key, const std::string& value, int kind) const;
+
   // A category by name (other.point, addr.point, boundary.administrative ...); null when
   // the mapping does not define it.
   const Category* Find(const std::string& name) const;

@@ -397,6 +397,38 @@ TEST(MapcTest, OutputThatIsAnInputOrNoMapFileIsKeptUnlessOverwriteIsGiven) {
   EXPECT_EQ(MapFileCheck::Problem(out), "");
 }
 
+TEST(MapcTest, EndsWithASummaryOfWhatNoRuleTook) {
+  // A race track of two ways and a gate: no rule of the default mapping takes them; a
+  // node with a note alone was never a feature, and named objects are kept as others.
+  TempFolder folder;
+  std::string input = folder.Write("track.osm", R"(<osm version="0.6">
+<node id="1" lat="51.80" lon="14.00"/><node id="2" lat="51.81" lon="14.01"/>
+<node id="3" lat="51.82" lon="14.00"><tag k="barrier" v="gate"/></node>
+<node id="4" lat="51.83" lon="14.02"><tag k="note" v="survey point"/></node>
+<way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="raceway"/></way>
+<way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="raceway"/></way>
+<way id="12"><nd ref="1"/><nd ref="3"/><tag k="highway" v="raceway"/><tag k="name" v="Ring"/></way>
+</osm>
+)");
+  Result result = RunMapc(folder, {"-o", folder.Path("out.qxm"), input});
+  ASSERT_EQ(result.status, 0) << result.errors;
+  EXPECT_NE(result.errors.find("mapc: left out 3 objects whose tags no mapping rule takes"),
+            std::string::npos) << result.errors;
+  std::size_t raceway = result.errors.find("mapc:   highway=raceway: 2 (highway raceway line ");
+  std::size_t gate = result.errors.find("mapc:   barrier=gate: 1 (barrier gate point ");
+  EXPECT_NE(raceway, std::string::npos) << result.errors;
+  EXPECT_NE(gate, std::string::npos) << result.errors;
+  EXPECT_LT(raceway, gate);
+  EXPECT_EQ(result.errors.find("note="), std::string::npos) << result.errors;
+  // The suggested line, given as a mapping, takes the ways.
+  std::size_t start = result.errors.find('(', raceway) + 1;
+  std::string rule = result.errors.substr(start, result.errors.find(')', start) - start);
+  std::string mapping = folder.Write("more.mapping", ReadFile(QX_DEFAULT_MAPPING) + rule + "\n");
+  result = RunMapc(folder, {"--mapping", mapping, "-o", folder.Path("out.qxm"), input});
+  ASSERT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.errors.find("highway=raceway"), std::string::npos) << result.errors;
+}
+
 TEST(MapcTest, BadMappingFailsNamingIt) {
   TempFolder folder;
   std::string mapping = folder.Write("roads.mapping", "highway primary line 300 50 2\n");
