@@ -5,6 +5,7 @@
 #include "ArgParser.h"
 #include "CliError.h"
 #include "Commands.h"
+#include "ConfiguredStyles.h"
 #include "DataSet.h"
 #include "MapRenderer.h"
 #include "Numbers.h"
@@ -125,8 +126,14 @@ int RunInfo(const Args& args) {
   DataInfo info = queries.Info();
   MapRenderer renderer(data);
   info.levelScales = renderer.LevelScales();
+  ConfiguredStyles styles(data.ConfigFile());
+  std::vector<std::string> undrawn = styles.Undrawn(styles.DefaultName(), queries.Categories());
   Output out(parser.Has("json"), std::cout);
-  out.Set("info", ToJson(info));
+  Json described = ToJson(info);
+  described["style"] = styles.DefaultName();
+  described["styles"] = styles.Names();
+  described["undrawn"] = undrawn;
+  out.Set("info", described);
   out.Line("config\t" + info.config);
   for (const std::string& file : info.files) out.Line("file\t" + file);
   for (const auto& file : info.unopened) out.Line("unopened\t" + file.first + '\t' + file.second);
@@ -135,6 +142,14 @@ int RunInfo(const Args& args) {
   out.Line("areas\t" + std::to_string(info.areas));
   for (std::size_t i = 0; i < info.levelScales.size(); ++i) {
     out.Line("level\t" + std::to_string(i) + '\t' + std::to_string(info.levelScales[i]));
+  }
+  for (const std::string& name : styles.Names()) {
+    out.Line("style\t" + name + (name == styles.DefaultName() ? "\tdefault" : ""));
+  }
+  // Categories of the data that the style draws nothing for: a style entry, or a rule of
+  // their own in the mapping, would show them.
+  for (const std::string& category : undrawn) {
+    out.Line("undrawn\t" + category + '\t' + styles.DefaultName());
   }
   out.Finish("info", false);
   return 0;

@@ -538,7 +538,8 @@ TEST(MapcTest, InterruptedCompileLeavesNoFileAndThePreviousOutput) {
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE(signal);
     folder.Write("out.qxm", "previous");
-    std::vector<std::string> words{QX_MAPC, "-o", out, city};
+    // The previous output is no map file: only --overwrite lets the compile replace it.
+    std::vector<std::string> words{QX_MAPC, "--overwrite", "-o", out, city};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(&word[0]);
     argv.push_back(nullptr);

@@ -271,6 +271,28 @@ class OtherDataSets(unittest.TestCase):
                 self.assertEqual(status, 1, err)
                 self.assertEqual(err.strip(), f"qxmap info: {path}: {reason}")
 
+    def test_info_lists_the_categories_the_style_does_not_draw(self):
+        folder = os.path.join(WORK, "no-buildings")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(VILLAGE, folder)
+        with open(self.sample_config(), encoding="utf-8") as f:
+            text = f.read()
+        with open(os.path.join(folder, "map.cfg"), "w", encoding="utf-8") as f:
+            f.write(text)
+        _, out, _ = run("info", "--data", folder)
+        drawn = [r for r in lines_of(out) if r[0] == "undrawn"]
+        self.assertNotIn(["undrawn", "building", "day"], drawn)
+        # Without the style's building entry, the buildings are listed.
+        with open(os.path.join(folder, "map.cfg"), "w", encoding="utf-8") as f:
+            f.write("\n".join(line for line in text.split("\n")
+                              if not line.startswith("building =")))
+        status, out, err = run("info", "--data", folder)
+        self.assertEqual(status, 0, err)
+        self.assertIn(["undrawn", "building", "day"], lines_of(out))
+        self.assertIn(["style", "day", "default"], lines_of(out))
+        status, out, err = run("info", "--data", folder, "--json")
+        self.assertIn("building", json.loads(out)["info"]["undrawn"])
+
     def test_a_data_set_holds_255_map_files(self):
         folder = os.path.join(WORK, "many")
         os.makedirs(folder, exist_ok=True)

@@ -384,4 +384,21 @@ DataInfo Queries::Info() {
   return info;
 }
 
+std::set<std::string> Queries::Categories() {
+  Velmor::CDORVCenter& center = data_.Center();
+  tagLonLat min{0, 0}, max{0, 0};
+  std::set<std::string> names;
+  if (center.GetMapFile().GetBound(min, max) <= 0) return names;
+  Velmor::CMapReader& reader = center.GetMapReader();
+  reader.RectLimit(min, max);
+  char none[1] = {'\0'};
+  reader.CatLimit('c', none);
+  reader.Reset();
+  char text1[kTextRoom], text2[kTextRoom], text3[kTextRoom];
+  _XEL_FEATURE_ID id{{0, 0, 0, 0}};
+  tagLonLat* points = nullptr;
+  while (reader.NextFeature(text1, text2, text3, id, points) > 0) names.insert(text2);
+  return names;
+}
+
 }  // namespace QxMap

@@ -5,6 +5,7 @@
 #define QXMAP_QUERIES_H
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ class Queries {
   // Files, bounds, feature and area counts of the data set (draw levels are the map
   // service's: MapRenderer adds them).
   DataInfo Info();
+  // The names of the categories that features of the data set have (a walk over every
+  // feature).
+  std::set<std::string> Categories();
 
   // The code of an area given by name (the shallowest match) or by code; throws a job
   // error when there is none.
