@@ -59,6 +59,7 @@ void BoundsRing(const FixedBounds& b, Geometry& out) {
 }  // namespace
 
 struct AreaTree::FileQueries {
+  bool Open(MapFile& file);
   int number = 0;
   Statement info;
   Statement children;
@@ -69,31 +70,19 @@ struct AreaTree::FileQueries {
   Statement prefixName;
 };
 
-AreaTree::AreaTree(FileSet& files) : files_(files) {}
+bool AreaTree::FileQueries::Open(MapFile& file) {
+  number = file.Number();
+  sqlite3* db = file.Db().Handle();
+  return info.Prepare(db, kInfoSql) && children.Prepare(db, kChildrenSql) &&
+         childCandidates.Prepare(db, kChildCandidatesSql) && holding.Prepare(db, kHoldingSql) &&
+         inRect.Prepare(db, kInRectSql) && exactName.Prepare(db, kExactNameSql) &&
+         prefixName.Prepare(db, kPrefixNameSql);
+}
+
+AreaTree::AreaTree(FileSet& files) : files_(files), queries_(&files) {}
 AreaTree::~AreaTree() = default;
 
-AreaTree::FileQueries* AreaTree::QueriesFor(int fileNumber) {
-  if (generation_ != files_.Generation()) {
-    generation_ = files_.Generation();
-    queries_.clear();
-  }
-  for (auto& q : queries_) {
-    if (q->number == fileNumber) return q.get();
-  }
-  MapFile* file = files_.File(fileNumber);
-  if (file == nullptr) return nullptr;
-  auto q = std::make_unique<FileQueries>();
-  q->number = fileNumber;
-  sqlite3* db = file->Db().Handle();
-  if (!q->info.Prepare(db, kInfoSql) || !q->children.Prepare(db, kChildrenSql) ||
-      !q->childCandidates.Prepare(db, kChildCandidatesSql) || !q->holding.Prepare(db, kHoldingSql) ||
-      !q->inRect.Prepare(db, kInRectSql) || !q->exactName.Prepare(db, kExactNameSql) ||
-      !q->prefixName.Prepare(db, kPrefixNameSql)) {
-    return nullptr;
-  }
-  queries_.push_back(std::move(q));
-  return queries_.back().get();
-}
+AreaTree::FileQueries* AreaTree::QueriesFor(int fileNumber) { return queries_.For(fileNumber); }
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FileCache.h"
 #include "FileSet.h"
 #include "GeometryCodec.h"
 
@@ -84,8 +85,7 @@ class AreaTree {
   FileQueries* QueriesFor(int fileNumber);
 
   FileSet& files_;
-  std::vector<std::unique_ptr<FileQueries>> queries_;
-  std::uint64_t generation_ = 0;
+  FileCache<FileQueries> queries_;
   std::map<int, std::uint32_t> levelColors_;
   std::map<std::uint32_t, std::uint32_t> areaColors_;
 

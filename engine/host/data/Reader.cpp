@@ -151,6 +151,7 @@ void Reader::TurnAttribute(Attribute& a) {
 }
 
 struct Reader::FileCursor {
+  bool Open(MapFile& file);
   int number = 0;
   MapFile* file = nullptr;
   Statement walk;
@@ -166,48 +167,42 @@ struct Reader::FileCursor {
   bool scanStarted = false;
 };
 
-Reader::Reader(FileSet& files) : files_(files) {}
+bool Reader::FileCursor::Open(MapFile& mapFile) {
+  number = mapFile.Number();
+  file = &mapFile;
+  sqlite3* db = mapFile.Db().Handle();
+  if (!walk.Prepare(db, kWalkSql) || !near.Prepare(db, kWalkSql) || !byId.Prepare(db, kByIdSql) ||
+      !attr.Prepare(db, kAttrSql) || !scan.Prepare(db, kScanSql)) {
+    return false;
+  }
+  Statement categories;
+  if (!categories.Prepare(db, kCategorySql)) return false;
+  while (categories.Step()) {
+    std::int64_t code = categories.Int(0);
+    if (code < 1 || code > 65535) continue;
+    std::size_t index = static_cast<std::size_t>(code);
+    if (categoryNames.size() <= index) {
+      categoryNames.resize(index + 1);
+      categoryKinds.resize(index + 1, 0);
+    }
+    categoryNames[index] = categories.Text(1);
+    categoryKinds[index] = static_cast<int>(categories.Int(2));
+  }
+  return true;
+}
+
+Reader::Reader(FileSet& files) : files_(files), cursors_(&files) {}
 Reader::~Reader() = default;
 
 void Reader::SyncCursors() {
-  if (generation_ == files_.Generation()) return;
-  generation_ = files_.Generation();
-  cursors_.clear();
+  if (!cursors_.Changed()) return;
   // A changed file set ends the walk, the scan and NextAttribute's feature.
   walking_ = false;
   scanning_ = false;
   hasLast_ = false;
 }
 
-Reader::FileCursor* Reader::CursorFor(MapFile& file) {
-  for (auto& c : cursors_) {
-    if (c->number == file.Number()) return c.get();
-  }
-  auto cursor = std::make_unique<FileCursor>();
-  cursor->number = file.Number();
-  cursor->file = &file;
-  sqlite3* db = file.Db().Handle();
-  if (!cursor->walk.Prepare(db, kWalkSql) || !cursor->near.Prepare(db, kWalkSql) ||
-      !cursor->byId.Prepare(db, kByIdSql) ||
-      !cursor->attr.Prepare(db, kAttrSql) || !cursor->scan.Prepare(db, kScanSql)) {
-    return nullptr;
-  }
-  Statement categories;
-  if (!categories.Prepare(db, kCategorySql)) return nullptr;
-  while (categories.Step()) {
-    std::int64_t code = categories.Int(0);
-    if (code < 1 || code > 65535) continue;
-    std::size_t index = static_cast<std::size_t>(code);
-    if (cursor->categoryNames.size() <= index) {
-      cursor->categoryNames.resize(index + 1);
-      cursor->categoryKinds.resize(index + 1, 0);
-    }
-    cursor->categoryNames[index] = categories.Text(1);
-    cursor->categoryKinds[index] = static_cast<int>(categories.Int(2));
-  }
-  cursors_.push_back(std::move(cursor));
-  return cursors_.back().get();
-}
+Reader::FileCursor* Reader::CursorFor(MapFile& file) { return cursors_.For(file.Number()); }
 
 bool Reader::CategoryAllowed(FileCursor& c, int category) {
   if (categoryNames_.empty()) return true;
@@ -284,7 +279,7 @@ void Reader::Reset(const char* namePrefix, bool useLimits) {
   walkLimits_ = useLimits;
   walkPrefix_ = namePrefix != nullptr ? namePrefix : "";
   walkFile_ = 0;
-  for (auto& c : cursors_) c->walkStarted = false;
+  for (FileCursor* c : cursors_.All()) c->walkStarted = false;
   hasLast_ = false;
 }
 
@@ -488,7 +483,7 @@ void Reader::ScanAll() {
   SyncCursors();
   scanning_ = true;
   scanFile_ = 0;
-  for (auto& c : cursors_) c->scanStarted = false;
+  for (FileCursor* c : cursors_.All()) c->scanStarted = false;
 }
 
 bool Reader::NextId(FeatureRef& ref) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FeatureId.h"
+#include "FileCache.h"
 #include "FileSet.h"
 #include "GeometryCodec.h"
 #include "MapData/XEL_Types.h"
@@ -93,8 +94,7 @@ class Reader {
   void SyncCursors();
 
   FileSet& files_;
-  std::vector<std::unique_ptr<FileCursor>> cursors_;
-  std::uint64_t generation_ = 0;
+  FileCache<FileCursor> cursors_;
 
   bool hasRect_ = false;
   FixedBounds rect_;

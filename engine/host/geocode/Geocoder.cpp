@@ -139,11 +139,12 @@ bool GeometryPosition(const Statement& row, int blobColumn, int kind, FixedPoint
 
 }  // namespace
 
-Geocoder::Geocoder(FileSet* files) : files_(files) {}
+Geocoder::Geocoder(FileSet* files) : files_(files), searches_(files) {}
 
 void Geocoder::SetFiles(FileSet* files) {
   Clear();
   files_ = files;
+  searches_.Attach(files);
 }
 
 void Geocoder::Stop() {
@@ -162,7 +163,7 @@ void Geocoder::Stop() {
 void Geocoder::Clear() {
   Stop();
   typeLimits_.clear();
-  searches_.clear();
+  searches_.Clear();
   generation_ = 0;
 }
 
@@ -186,15 +187,12 @@ bool Geocoder::Configure(const ConfigFile& config) {
 bool Geocoder::Refresh() {
   if (files_ == nullptr) return false;
   if (files_->Generation() != generation_) {
+    // The running sequence holds statements of the files' cache, which the new files
+    // replace: it ends first. A file without search tables is left out of every search.
     Stop();
-    searches_.clear();
-    for (const auto& file : files_->Files()) {
-      auto search = std::make_unique<FileSearch>();
-      // A file without search tables is left out of every search.
-      if (search->Open(*file)) searches_.push_back(std::move(search));
-    }
     generation_ = files_->Generation();
   }
+  searches_.All();
   return true;
 }
 
@@ -206,12 +204,7 @@ bool Geocoder::SequenceCurrent() {
   return false;
 }
 
-FileSearch* Geocoder::FileOf(int number) const {
-  for (const auto& s : searches_) {
-    if (s->Number() == number) return s.get();
-  }
-  return nullptr;
-}
+FileSearch* Geocoder::FileOf(int number) const { return searches_.For(number); }
 
 bool Geocoder::MakeScope(const ScopeArgs& args, SearchScope& scope) {
   switch (args.form) {
@@ -256,7 +249,7 @@ bool Geocoder::MakeFilter(char lead, const char* categories, Filter& filter) con
   filter.anyCategory = !limited;
   filter.categories.clear();
   if (!limited) return true;
-  for (const auto& s : searches_) {
+  for (FileSearch* s : searches_.All()) {
     std::unordered_set<int>& codes = filter.categories[s->Number()];
     for (const CategoryInfo& c : s->Categories()) {
       if (!Empty(categories) && !InList(c.name, categories)) continue;
@@ -300,7 +293,7 @@ int Geocoder::SetType(const char* include, const char* exclude, char lead) {
 bool Geocoder::TypeNames(char lead, std::vector<std::string>& names) const {
   Filter filter;
   if (!MakeFilter(lead, nullptr, filter)) return false;
-  for (const auto& s : searches_) {
+  for (FileSearch* s : searches_.All()) {
     for (const CategoryInfo& c : s->Categories()) {
       int type = c.name == kAreaCategory ? kSearchArea : c.searchType;
       if (type <= 0 || type > kSearchTypeLast || (filter.types & (1u << type)) == 0) continue;
@@ -492,10 +485,10 @@ int Geocoder::StartObjects(Search search, char lead, const char* text, const Sco
   }
   scope_ = std::move(scope);
   filter_ = std::move(filter);
-  for (const auto& s : searches_) {
+  for (FileSearch* s : searches_.All()) {
     if (!scope_.CoversFile(s->Number())) continue;
     Cursor c;
-    c.file = s.get();
+    c.file = s;
     cursors_.push_back(c);
   }
   if (search == Search::kList) {
@@ -580,7 +573,7 @@ int Geocoder::ObjectPosition(const _XEL_FEATURE_ID& id, tagLonLat& position) {
 std::vector<SearchHit> Geocoder::FindExact(const std::string& folded, const Filter& filter,
                                            const SearchScope& scope) {
   std::vector<SearchHit> hits;
-  for (const auto& s : searches_) {
+  for (FileSearch* s : searches_.All()) {
     if (!scope.CoversFile(s->Number())) continue;
     Statement& q = s->exact;
     q.Reset();

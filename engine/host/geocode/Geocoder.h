@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ConfigFile.h"
+#include "FileCache.h"
 #include "FileSearch.h"
 #include "FileSet.h"
 #include "MapData/XEL_Types.h"
@@ -127,7 +128,8 @@ class Geocoder {
 
   FileSet* files_ = nullptr;
   std::uint64_t generation_ = 0;
-  std::vector<std::unique_ptr<FileSearch>> searches_;
+  // Searches hold statements of this cache; Refresh ends them before it changes.
+  mutable FileCache<FileSearch> searches_;
   std::map<char, std::pair<std::string, std::string>> typeLimits_;
   std::size_t window_ = 512;
   double sideOffset_ = 8.0;

@@ -29,55 +29,47 @@ int StoredInt(std::int64_t v, std::int64_t least, std::int64_t most) {
 }  // namespace
 
 struct FeatureSource::FileStatements {
+  bool Open(MapFile& file);
   int number = 0;
   Statement features;
   Statement box;
   std::vector<std::string> categories;
 };
 
+bool FeatureSource::FileStatements::Open(MapFile& file) {
+  number = file.Number();
+  sqlite3* db = file.Db().Handle();
+  // A file without the tables draws nothing.
+  if (!features.Prepare(db, kFeaturesInBox) || !box.Prepare(db, kFeatureBox)) return false;
+  Statement names;
+  if (names.Prepare(db, kCategories)) {
+    while (names.Step()) {
+      const std::int64_t code = names.Int(0);
+      if (code < 0 || code > kMaxCategoryCode) continue;
+      if (categories.size() <= static_cast<std::size_t>(code)) {
+        categories.resize(static_cast<std::size_t>(code) + 1);
+      }
+      categories[static_cast<std::size_t>(code)] = names.Text(1);
+    }
+  }
+  return true;
+}
+
 FeatureSource::FeatureSource() = default;
 FeatureSource::~FeatureSource() = default;
 
 void FeatureSource::Sync(FileSet& files) {
-  if (set_ == &files && setGeneration_ == files.Generation()) return;
-  files_.clear();
-  for (const std::unique_ptr<MapFile>& file : files.Files()) {
-    auto statements = std::make_unique<FileStatements>();
-    statements->number = file->Number();
-    sqlite3* db = file->Db().Handle();
-    if (!statements->features.Prepare(db, kFeaturesInBox) ||
-        !statements->box.Prepare(db, kFeatureBox)) {
-      continue;  // a file without the tables draws nothing
-    }
-    Statement names;
-    if (names.Prepare(db, kCategories)) {
-      while (names.Step()) {
-        const std::int64_t code = names.Int(0);
-        if (code < 0 || code > kMaxCategoryCode) continue;
-        if (statements->categories.size() <= static_cast<std::size_t>(code)) {
-          statements->categories.resize(static_cast<std::size_t>(code) + 1);
-        }
-        statements->categories[static_cast<std::size_t>(code)] = names.Text(1);
-      }
-    }
-    files_.push_back(std::move(statements));
+  if (set_ != &files) {
+    set_ = &files;
+    files_.Attach(&files);
   }
-  set_ = &files;
-  setGeneration_ = files.Generation();
-  ++generation_;
-}
-
-FeatureSource::FileStatements* FeatureSource::For(int file) {
-  for (const auto& statements : files_) {
-    if (statements->number == file) return statements.get();
-  }
-  return nullptr;
+  if (files_.Changed()) ++generation_;
 }
 
 void FeatureSource::Query(FileSet& files, const FixedBounds& rect, int minPriority,
                           const Filter& filter, const Visit& visit) {
   Sync(files);
-  for (const auto& statements : files_) {
+  for (FileStatements* statements : files_.All()) {
     Statement& q = statements->features;
     q.Reset();
     q.BindInt(1, rect.minLon);
@@ -112,13 +104,13 @@ void FeatureSource::Query(FileSet& files, const FixedBounds& rect, int minPriori
 const std::vector<std::string>& FeatureSource::Categories(FileSet& files, int file) {
   static const std::vector<std::string> kNone;
   Sync(files);
-  FileStatements* statements = For(file);
+  FileStatements* statements = files_.For(file);
   return statements != nullptr ? statements->categories : kNone;
 }
 
 bool FeatureSource::FeatureBounds(FileSet& files, int file, std::int64_t id, FixedBounds& out) {
   Sync(files);
-  FileStatements* statements = For(file);
+  FileStatements* statements = files_.For(file);
   if (statements == nullptr) return false;
   Statement& q = statements->box;
   q.Reset();

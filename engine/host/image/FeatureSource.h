@@ -1,6 +1,5 @@
 // The features an image draws, read from every open map file of a file set by the
-// R*Tree of feature bounds, with one set of prepared statements per file that is
-// prepared again when files are opened or closed.
+// R*Tree of feature bounds, with one set of prepared statements per file (FileCache).
 #ifndef QX_HOST_FEATURE_SOURCE_H
 #define QX_HOST_FEATURE_SOURCE_H
 
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FileCache.h"
 #include "FileSet.h"
 #include "GeometryCodec.h"
 
@@ -59,11 +59,9 @@ class FeatureSource {
  private:
   struct FileStatements;
   void Sync(FileSet& files);
-  FileStatements* For(int file);
 
-  std::vector<std::unique_ptr<FileStatements>> files_;
+  FileCache<FileStatements> files_;
   std::uint64_t generation_ = 0;
-  std::uint64_t setGeneration_ = 0;
   const FileSet* set_ = nullptr;
   Geometry geometry_;
 };
