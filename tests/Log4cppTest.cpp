@@ -65,7 +65,13 @@ TEST(Log4cppTest, GoesToStandardErrorWithoutAFile) {
 
 TEST(Log4cppDeathTest, EnvironmentChoosesTheFileUntilTheApplicationDoes) {
   // Runs in a fresh process, where no destination has been chosen yet.
+#if defined(QX_TEST_EMULATOR)
+  // An emulated program cannot start itself again; a forked child has chosen no
+  // destination either, as death tests run before every other test of the program.
+  GTEST_FLAG_SET(death_test_style, "fast");
+#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
   const std::string path = testing::TempDir() + "qx_log_environment.txt";
   std::remove(path.c_str());
   EXPECT_EXIT(

@@ -1,8 +1,9 @@
-// Runs another program of the build and waits for it: posix_spawn on POSIX hosts,
-// _spawnv on Windows.
+// Runs another program of the build and waits for it: posix_spawn on POSIX hosts (through
+// the build's emulator when it has one), _spawnv on Windows.
 #ifndef QX_TESTS_RUN_PROGRAM_H
 #define QX_TESTS_RUN_PROGRAM_H
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ extern char** environ;
 inline int RunProgram(const std::string& program, const std::vector<std::string>& args) {
   std::vector<std::string> words{program};
   words.insert(words.end(), args.begin(), args.end());
+#if defined(QX_TEST_EMULATOR)
+  // The emulated program cannot start a program of its own architecture directly.
+  static const char* const kEmulator[] = {QX_TEST_EMULATOR};
+  words.insert(words.begin(), std::begin(kEmulator), std::end(kEmulator));
+#endif
 #if defined(_WIN32)
   // The runtime joins the arguments into one command line: quote each one.
   for (std::string& word : words) word = "\"" + word + "\"";
@@ -29,7 +35,7 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
   return static_cast<int>(_spawnv(_P_WAIT, program.c_str(), argv.data()));
 #else
   pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
