@@ -16,6 +16,9 @@ TEST(TrimBlanksTest, CutsBlanksAndTabsAtBothEnds) {
       {"a", "a", "a"},
       {"  a b \t", "a b", "  a b"},  // the leading blanks are only skipped
       {"\ra\n", "\ra\n", "\ra\n"},   // line ends are no blanks
+      // Bytes of 0x80 and above, negative where char is signed, are text, a Latin-1
+      // no-break space too.
+      {" \xA0\xE9t\xE9\xA0\t", "\xA0\xE9t\xE9\xA0", " \xA0\xE9t\xE9\xA0"},
   };
   for (const Case& c : cases) {
     char buffer[16];
