@@ -27,10 +27,13 @@
 
 #include "AreaNesting.h"
 #include "FeatureCollector.h"
+#include "InputSource.h"
 #include "FileSniff.h"
 #include "MapFormat.h"
 #include "MapSchema.h"
 #include "MapWriter.h"
+#include "NodeLocations.h"
+#include "Progress.h"
 #include "Mapping.h"
 #include "SearchPass.h"
 #include "TempFile.h"
@@ -39,8 +42,7 @@
 namespace QxHost {
 namespace {
 
-using Index = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
-using LocationHandler = osmium::handler::NodeLocationsForWays<Index, Index>;
+using LocationHandler = osmium::handler::NodeLocationsForWays<NodeLocations::Index, NodeLocations::Index>;
 using Clock = std::chrono::steady_clock;
 
 void Report(std::FILE* out, const std::string& line) { std::fprintf(out, "mapc: %s\n", line.c_str()); }
@@ -100,69 +102,6 @@ bool ReadText(const std::string& path, std::string& text) {
   content << in.rdbuf();
   text = content.str();
   return !in.bad();
-}
-
-// The inputs held in memory: objects of every input, in the order the two passes need
-// (nodes, ways, relations, each by id).
-struct Data {
-  std::vector<osmium::memory::Buffer> buffers;
-  std::vector<osmium::OSMObject*> objects;
-  std::size_t nodes = 0;
-  std::size_t ways = 0;
-  std::size_t relations = 0;
-};
-
-bool SameObject(const osmium::OSMObject* a, const osmium::OSMObject* b) {
-  return a->type() == b->type() && a->id() == b->id();
-}
-
-int ReadInputs(std::FILE* out, const std::vector<std::string>& inputs, Data& data) {
-  for (const std::string& input : inputs) {
-    Clock::time_point start = Clock::now();
-    struct stat info;
-    if (stat(input.c_str(), &info) != 0) return Fail(out, input, "no such file");
-    if (!S_ISREG(info.st_mode)) return Fail(out, input, "not a file");
-    if (access(input.c_str(), R_OK) != 0) return Fail(out, input, "not readable");
-    std::size_t before = data.objects.size();
-    try {
-      osmium::io::File file(input);
-      osmium::io::Reader reader(file, osmium::osm_entity_bits::nwr);
-      while (osmium::memory::Buffer buffer = reader.read()) {
-        for (osmium::OSMObject& object : buffer.select<osmium::OSMObject>()) {
-          data.objects.push_back(&object);
-        }
-        data.buffers.push_back(std::move(buffer));
-      }
-      reader.close();
-    } catch (const std::exception& e) {
-      return Fail(out, input, e.what());
-    }
-    std::size_t nodes = 0, ways = 0, relations = 0;
-    for (std::size_t i = before; i < data.objects.size(); ++i) {
-      switch (data.objects[i]->type()) {
-        case osmium::item_type::node: ++nodes; break;
-        case osmium::item_type::way: ++ways; break;
-        default: ++relations; break;
-      }
-    }
-    data.nodes += nodes;
-    data.ways += ways;
-    data.relations += relations;
-    char line[256];
-    std::snprintf(line, sizeof line, "read %s: %zu nodes, %zu ways, %zu relations (%.2f s)",
-                  BaseName(input).c_str(), nodes, ways, relations, Seconds(start));
-    Report(out, line);
-  }
-  // Files that list ways before nodes, several inputs, or ids out of order: sort, and
-  // keep one copy of an object that two extracts share.
-  osmium::object_order_type_id_version_without_timestamp order;
-  if (!std::is_sorted(data.objects.begin(), data.objects.end(), order)) {
-    std::stable_sort(data.objects.begin(), data.objects.end(), order);
-    Report(out, "sorted the input objects");
-  }
-  auto last = std::unique(data.objects.begin(), data.objects.end(), SameObject);
-  data.objects.erase(last, data.objects.end());
-  return 0;
 }
 
 // libosmium's relation manager marks the members it does not want with the id 0, and its
@@ -255,8 +194,12 @@ int Compiler::Run(const Options& options) {
     mappingName = Utf8Text::Mend(BaseName(options.mappingPath));
   }
 
-  Data data;
-  if (int status = ReadInputs(out, options.inputs, data)) return status;
+  Progress progress(options.progress, out);
+  InputSource source;
+  progress.Stage("reading", 0);
+  int opened = source.Open(out, options.inputs, progress);
+  progress.Done();
+  if (opened != 0) return opened;
 
   TempFile temp(options.output + ".tmp-" + std::to_string(static_cast<long>(getpid())));
   MapWriter writer;
@@ -278,29 +221,32 @@ int Compiler::Run(const Options& options) {
     osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, relationsOnly};
     osmium::memory::Buffer scratch{1024, osmium::memory::Buffer::auto_grow::yes};
     long long nullMembers = 0;
-    for (osmium::OSMObject* object : data.objects) {
-      if (object->type() == osmium::item_type::relation) {
-        manager.relation(WithoutNullWays(static_cast<const osmium::Relation&>(*object), scratch,
-                                         nullMembers));
-      }
-    }
+    progress.Stage("relations", source.Objects());
+    source.ForEach(osmium::osm_entity_bits::relation, [&](osmium::OSMObject& object) {
+      manager.relation(WithoutNullWays(static_cast<const osmium::Relation&>(object), scratch,
+                                       nullMembers));
+      return true;
+    }, progress);
+    progress.Done();
     if (nullMembers > 0) {
       Report(out, "skipped " + std::to_string(nullMembers) + " relation members naming way 0");
     }
     manager.prepare_for_lookup();
 
-    Index positive;
-    Index negative;
-    LocationHandler locations(positive, negative);
+    NodeLocations nodeLocations;
+    if (!nodeLocations.Create(source, options.output, error)) return Fail(out, options.output, error);
+    LocationHandler locations(nodeLocations.Positive(), nodeLocations.Negative());
     locations.ignore_errors();
     auto& areaHandler = manager.handler([&collector](osmium::memory::Buffer&& buffer) {
       osmium::apply(buffer, collector);
     });
-    for (osmium::OSMObject* object : data.objects) {
-      osmium::apply_item(*object, locations, collector, areaHandler);
-      if (!collector.Ok()) break;
-    }
+    progress.Stage("features", source.Objects());
+    source.ForEach(osmium::osm_entity_bits::nwr, [&](osmium::OSMObject& object) {
+      osmium::apply_item(object, locations, collector, areaHandler);
+      return collector.Ok();
+    }, progress);
     areaHandler.flush();
+    progress.Done();
     if (!collector.Ok()) return Fail(out, options.output, writer.Error());
     // Relations that lack member ways (cut off by an extract) make no area.
     long long incomplete = 0;
@@ -320,10 +266,11 @@ int Compiler::Run(const Options& options) {
     Report(out, line);
     ReportLeftOut(out, collector);
   } catch (const std::exception& e) {
+    progress.Done();
     return Fail(out, inputsText, e.what());
   }
   // The input objects are no longer needed: free them before the indexes are built.
-  data = Data();
+  source.Release();
 
   Clock::time_point finishStart = Clock::now();
   FixedBounds bounds = writer.Bounds();
@@ -355,7 +302,10 @@ int Compiler::Run(const Options& options) {
   Report(out, line);
 
   Clock::time_point searchStart = Clock::now();
-  if (!BuildSearchTables(writer.Db(), error)) return Fail(out, options.output, error);
+  progress.Stage("search tables", 0);
+  bool searchBuilt = BuildSearchTables(writer.Db(), error);
+  progress.Done();
+  if (!searchBuilt) return Fail(out, options.output, error);
   std::snprintf(line, sizeof line, "search tables (%.2f s)", Seconds(searchStart));
   Report(out, line);
   if (!MapSchema::MarkComplete(writer.Db(), error) || !writer.Db().Exec("COMMIT", error)) {

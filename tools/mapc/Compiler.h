@@ -18,6 +18,8 @@ class Compiler {
     // Replace an output that is one of the inputs or a file other than a map file; an
     // older map file is replaced without it.
     bool overwrite = false;
+    // A progress line on the messages while the passes run.
+    bool progress = false;
     std::FILE* messages = nullptr;  // progress and the failure; null: standard error
   };
 

@@ -16,11 +16,13 @@ namespace QxHost {
 namespace {
 
 // Settings for a file that is written once by one process: a failed run deletes the
-// file, so it needs no journal and no syncing until the end.
+// file, so it needs no journal and no syncing until the end. Sorts for the indexes and
+// the search pass's temporary tables go to temporary files, and the page cache is a
+// fixed budget, so that memory does not grow with the input.
 const char kWriteSettings[] =
     "PRAGMA page_size = 4096; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;"
-    "PRAGMA locking_mode = EXCLUSIVE; PRAGMA temp_store = MEMORY;"
-    "PRAGMA cache_size = -262144;";
+    "PRAGMA locking_mode = EXCLUSIVE; PRAGMA temp_store = FILE;"
+    "PRAGMA cache_size = -131072;";
 
 bool IsNumber(const char* value) {
   const char* p = value;

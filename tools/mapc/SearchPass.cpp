@@ -138,21 +138,32 @@ struct SearchObject {
   std::int64_t id = 0;
 };
 
-struct Address {
-  std::size_t object;
-  std::int64_t number;
-  std::string label;
-  FixedPoint position;
-  std::int64_t feature;
-  std::size_t way;
-  LineProjection onWay;
-};
-
+// The address tags of one feature.
 struct AddressTags {
   std::string street;
   std::string number;
-  std::string interpolation;
 };
+
+// The first address point on a corner of an interpolation way.
+struct CornerAddress {
+  bool found = false;
+  std::size_t object = 0;
+  std::int64_t number = 0;
+};
+
+// The address points of one parity along one way: the first and the last along it.
+struct Stretch {
+  double loAlong = 0;
+  double hiAlong = 0;
+  std::size_t loObject = 0;
+  std::int64_t loNumber = 0;
+  std::int64_t hiNumber = 0;
+};
+
+std::uint64_t PointKey(FixedPoint p) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.lon)) << 32) |
+         static_cast<std::uint32_t>(p.lat);
+}
 
 // The number a house number begins with ("12a" is 12); 0 for none.
 std::int64_t LeadingNumber(const std::string& text) {
@@ -182,6 +193,9 @@ class Pass {
   void MergeLines(std::vector<std::size_t>& members, SearchObject base);
   bool WriteObjects();
   bool WriteWords();
+  bool LoadInterpolations();
+  bool WriteAddress(std::int64_t feature, const AddressTags& tags, Statement& geometry,
+                    Statement& insert);
   bool LoadAddresses();
   bool WriteSegments();
   bool WriteCrossings();
@@ -194,8 +208,12 @@ class Pass {
   std::vector<Way> ways_;
   std::vector<SearchObject> objects_;
   std::unordered_map<std::string, std::vector<std::size_t>> streetsByName_;
-  std::vector<Address> addresses_;
-  std::unordered_map<std::int64_t, AddressTags> addressTags_;
+  // Address points are written as they are read; of them the pass keeps only what the
+  // street segments need, so that memory does not grow with the number of houses.
+  std::vector<std::pair<std::int64_t, int>> interpolations_;  // way feature, parity
+  std::unordered_map<std::uint64_t, CornerAddress> corners_;  // by PointKey
+  std::map<std::pair<std::size_t, int>, Stretch> stretches_;  // by way and parity
+  std::int64_t addressPointCategory_ = -1;
 };
 
 bool Pass::LoadAreas() {
@@ -422,70 +440,118 @@ std::size_t Pass::NearestStreet(const std::string& folded, FixedPoint p, std::si
   return best;
 }
 
-bool Pass::LoadAddresses() {
-  Statement tags;
-  if (!Prepare(tags, "SELECT feature, name, value FROM attribute WHERE name IN "
-                     "('addr:street', 'addr:housenumber', 'addr:interpolation')")) {
+int ParityOf(std::int64_t number) { return number % 2 != 0 ? kParityOdd : kParityEven; }
+
+// The interpolation ways, and the corners where their numbers are to be found.
+bool Pass::LoadInterpolations() {
+  Statement tags, geometry;
+  if (!Prepare(tags, "SELECT feature, value FROM attribute WHERE name = 'addr:interpolation' "
+                     "ORDER BY feature") ||
+      !Prepare(geometry, "SELECT geometry FROM feature WHERE id = ?1 AND kind = 2")) {
     return false;
   }
+  std::vector<std::pair<std::int64_t, std::string>> ways;
   while (tags.Step()) {
-    AddressTags& t = addressTags_[tags.Int(0)];
-    std::string name = tags.Text(1);
-    std::string value = tags.Text(2);
-    if (name == "addr:street") t.street = value;
-    else if (name == "addr:housenumber") t.number = value;
-    else t.interpolation = value;
+    std::int64_t feature = tags.Int(0);
+    // A repeated key: the last value stands.
+    if (!ways.empty() && ways.back().first == feature) ways.pop_back();
+    ways.emplace_back(feature, tags.Text(1));
   }
-  if (tags.Failed()) return Fail("reading address tags");
-  // Address points of their own keep the number in ref.
-  Statement points;
-  if (!Prepare(points, "SELECT f.id, f.ref FROM feature f JOIN category c ON c.code = f.category "
-                       "WHERE c.name = 'addr.point'")) {
-    return false;
-  }
-  while (points.Step()) {
-    auto it = addressTags_.find(points.Int(0));
-    if (it != addressTags_.end() && it->second.number.empty()) it->second.number = points.Text(1);
-  }
-  Statement geometry, insert;
-  if (!Prepare(geometry, "SELECT kind, geometry FROM feature WHERE id = ?1") ||
-      !Prepare(insert, "INSERT INTO address(object, number, label, lon, lat, feature) "
-                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6)")) {
-    return false;
-  }
-  std::vector<std::int64_t> ids;
-  for (const auto& entry : addressTags_) {
-    if (!entry.second.number.empty() && !entry.second.street.empty()) ids.push_back(entry.first);
-  }
-  std::sort(ids.begin(), ids.end());
+  if (tags.Failed()) return Fail("reading interpolation tags");
   Geometry g;
-  for (std::int64_t id : ids) {
-    const AddressTags& t = addressTags_[id];
-    std::int64_t number = LeadingNumber(t.number);
-    if (number <= 0) continue;
-    geometry.BindInt(1, id);
-    bool found = geometry.Step() && DecodeBlob(geometry, 1, g);
-    int kind = found ? static_cast<int>(geometry.Int(0)) : 0;
+  for (const auto& way : ways) {
+    if (way.second.empty()) continue;
+    int parity = way.second == "odd" ? kParityOdd : way.second == "even" ? kParityEven : kParityAll;
+    interpolations_.emplace_back(way.first, parity);
+    geometry.BindInt(1, way.first);
+    bool found = geometry.Step() && DecodeBlob(geometry, 0, g);
     geometry.Reset();
     if (!found) continue;
-    FixedPoint position = PositionOf(kind, FirstRing(g));
-    Address a{0, number, t.number, position, id, 0, LineProjection{}};
-    a.object = NearestStreet(TextFold::Fold(t.street.c_str()), position, a.way, a.onWay);
-    if (a.object == objects_.size()) continue;
-    insert.BindInt(1, objects_[a.object].id);
-    insert.BindInt(2, a.number);
-    insert.BindText(3, a.label);
-    insert.BindInt(4, position.lon);
-    insert.BindInt(5, position.lat);
-    insert.BindInt(6, id);
-    if (!insert.Run()) return Fail("writing address points");
-    insert.Reset();
-    addresses_.push_back(std::move(a));
+    for (const FixedPoint& p : FirstRing(g)) corners_.emplace(PointKey(p), CornerAddress());
   }
   return true;
 }
 
-int ParityOf(std::int64_t number) { return number % 2 != 0 ? kParityOdd : kParityEven; }
+// Writes the address point of one feature, if it is one whose street is near, and notes
+// what the segments need of it.
+bool Pass::WriteAddress(std::int64_t feature, const AddressTags& tags, Statement& geometry,
+                        Statement& insert) {
+  if (tags.street.empty()) return true;
+  geometry.BindInt(1, feature);
+  Geometry g;
+  bool found = geometry.Step() && DecodeBlob(geometry, 1, g);
+  int kind = found ? static_cast<int>(geometry.Int(0)) : 0;
+  // Address points of their own keep the number in ref.
+  std::string number = tags.number;
+  if (found && number.empty() && geometry.Int(2) == addressPointCategory_) number = geometry.Text(3);
+  geometry.Reset();
+  if (!found || number.empty()) return true;
+  std::int64_t value = LeadingNumber(number);
+  if (value <= 0) return true;
+  FixedPoint position = PositionOf(kind, FirstRing(g));
+  std::size_t way = 0;
+  LineProjection onWay;
+  std::size_t object = NearestStreet(TextFold::Fold(tags.street.c_str()), position, way, onWay);
+  if (object == objects_.size()) return true;
+  insert.BindInt(1, objects_[object].id);
+  insert.BindInt(2, value);
+  insert.BindText(3, number);
+  insert.BindInt(4, position.lon);
+  insert.BindInt(5, position.lat);
+  insert.BindInt(6, feature);
+  if (!insert.Run()) return Fail("writing address points");
+  insert.Reset();
+  auto corner = corners_.find(PointKey(position));
+  if (corner != corners_.end() && !corner->second.found) {
+    corner->second = CornerAddress{true, object, value};
+  }
+  auto stretch = stretches_.emplace(std::make_pair(way, ParityOf(value)),
+                                    Stretch{onWay.along, onWay.along, object, value, value});
+  if (!stretch.second) {
+    Stretch& s = stretch.first->second;
+    if (onWay.along < s.loAlong) {
+      s.loAlong = onWay.along;
+      s.loObject = object;
+      s.loNumber = value;
+    }
+    if (onWay.along > s.hiAlong) {
+      s.hiAlong = onWay.along;
+      s.hiNumber = value;
+    }
+  }
+  return true;
+}
+
+bool Pass::LoadAddresses() {
+  if (!LoadInterpolations()) return false;
+  addressPointCategory_ = db_.QueryInt("SELECT code FROM category WHERE name = 'addr.point'", -1);
+  // The attributes come by feature: each feature's address is written once all its
+  // tags are read.
+  Statement tags, geometry, insert;
+  if (!Prepare(tags, "SELECT feature, name, value FROM attribute WHERE name IN "
+                     "('addr:street', 'addr:housenumber') ORDER BY feature") ||
+      !Prepare(geometry, "SELECT kind, geometry, category, ref FROM feature WHERE id = ?1") ||
+      !Prepare(insert, "INSERT INTO address(object, number, label, lon, lat, feature) "
+                       "VALUES(?1, ?2, ?3, ?4, ?5, ?6)")) {
+    return false;
+  }
+  std::int64_t feature = 0;
+  AddressTags current;
+  bool any = false;
+  while (tags.Step()) {
+    std::int64_t next = tags.Int(0);
+    if (any && next != feature) {
+      if (!WriteAddress(feature, current, geometry, insert)) return false;
+      current = AddressTags();
+    }
+    feature = next;
+    any = true;
+    std::string name = tags.Text(1);
+    (name == "addr:street" ? current.street : current.number) = tags.Text(2);
+  }
+  if (tags.Failed()) return Fail("reading address tags");
+  return !any || WriteAddress(feature, current, geometry, insert);
+}
 
 bool Pass::WriteSegments() {
   Statement insert;
@@ -516,39 +582,27 @@ bool Pass::WriteSegments() {
 
   // Interpolation ways: the numbers of the address points on their corners, with the
   // parity the way gives.
-  std::unordered_map<std::uint64_t, std::size_t> addressAt;
-  auto key = [](FixedPoint p) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.lon)) << 32) |
-           static_cast<std::uint32_t>(p.lat);
-  };
-  for (std::size_t i = 0; i < addresses_.size(); ++i) addressAt.emplace(key(addresses_[i].position), i);
   Statement geometry;
   if (!Prepare(geometry, "SELECT geometry FROM feature WHERE id = ?1 AND kind = 2")) return false;
-  std::vector<std::int64_t> ids;
-  for (const auto& entry : addressTags_) {
-    if (!entry.second.interpolation.empty()) ids.push_back(entry.first);
-  }
-  std::sort(ids.begin(), ids.end());
   Geometry g;
-  for (std::int64_t id : ids) {
+  for (const auto& interpolation : interpolations_) {
+    std::int64_t id = interpolation.first;
     geometry.BindInt(1, id);
     bool found = geometry.Step() && DecodeBlob(geometry, 0, g);
     geometry.Reset();
     if (!found) continue;
-    const std::string& kind = addressTags_[id].interpolation;
-    int parity = kind == "odd" ? kParityOdd : kind == "even" ? kParityEven : kParityAll;
     std::vector<FixedPoint> line = FirstRing(g);
     std::size_t previous = line.size();
     for (std::size_t v = 0; v < line.size(); ++v) {
-      auto at = addressAt.find(key(line[v]));
-      if (at == addressAt.end()) continue;
+      auto at = corners_.find(PointKey(line[v]));
+      if (at == corners_.end() || !at->second.found) continue;
       if (previous < line.size()) {
-        const Address& a = addresses_[addressAt[key(line[previous])]];
-        const Address& b = addresses_[at->second];
+        const CornerAddress& a = corners_[PointKey(line[previous])];
+        const CornerAddress& b = at->second;
         if (a.object == b.object && a.number != b.number) {
           std::vector<FixedPoint> stretch(line.begin() + static_cast<std::ptrdiff_t>(previous),
                                        line.begin() + static_cast<std::ptrdiff_t>(v) + 1);
-          if (!write(objects_[a.object].id, id, a.number, b.number, parity,
+          if (!write(objects_[a.object].id, id, a.number, b.number, interpolation.second,
                      kSegmentInterpolation, stretch)) return false;
         }
       }
@@ -558,22 +612,12 @@ bool Pass::WriteSegments() {
 
   // Address points along a street: per way and side of the odd and even numbers, the
   // stretch of the way from the first to the last of them.
-  std::map<std::pair<std::size_t, int>, std::vector<std::size_t>> groups;
-  for (std::size_t i = 0; i < addresses_.size(); ++i) {
-    groups[{addresses_[i].way, ParityOf(addresses_[i].number)}].push_back(i);
-  }
-  for (const auto& entry : groups) {
-    const std::vector<std::size_t>& members = entry.second;
-    std::size_t lo = members[0], hi = members[0];
-    for (std::size_t m : members) {
-      if (addresses_[m].onWay.along < addresses_[lo].onWay.along) lo = m;
-      if (addresses_[m].onWay.along > addresses_[hi].onWay.along) hi = m;
-    }
+  for (const auto& entry : stretches_) {
+    const Stretch& s = entry.second;
     const Way& way = ways_[entry.first.first];
-    std::vector<FixedPoint> stretch =
-        StreetGeometry::Cut(way.line, addresses_[lo].onWay.along, addresses_[hi].onWay.along);
-    if (!write(objects_[addresses_[lo].object].id, way.feature, addresses_[lo].number,
-               addresses_[hi].number, entry.first.second, kSegmentStreet, stretch)) {
+    std::vector<FixedPoint> stretch = StreetGeometry::Cut(way.line, s.loAlong, s.hiAlong);
+    if (!write(objects_[s.loObject].id, way.feature, s.loNumber, s.hiNumber, entry.first.second,
+               kSegmentStreet, stretch)) {
       return false;
     }
   }

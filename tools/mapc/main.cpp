@@ -1,5 +1,7 @@
 // mapc: compiles OpenStreetMap data into one map file.
-//   mapc [--mapping FILE] [--overwrite] -o OUT INPUT...
+//   mapc [--mapping FILE] [--overwrite] [--progress | --no-progress] -o OUT INPUT...
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,7 +12,8 @@
 
 namespace {
 
-const char kUsage[] = "usage: mapc [--mapping FILE] [--overwrite] -o OUT INPUT...";
+const char kUsage[] =
+    "usage: mapc [--mapping FILE] [--overwrite] [--progress | --no-progress] -o OUT INPUT...";
 
 int Usage(const char* problem) {
   std::fprintf(stderr, "mapc: %s (%s)\n", problem, kUsage);
@@ -21,16 +24,21 @@ int Usage(const char* problem) {
 
 int main(int argc, char** argv) {
   QxHost::Compiler::Options options;
+  options.progress = isatty(STDERR_FILENO) != 0;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
       std::printf("%s\n  INPUT: OpenStreetMap data (.osm, .osm.bz2, .osm.gz, .osm.pbf)\n"
-                  "  --overwrite: replace OUT also when it is an input or not a map file\n",
+                  "  --overwrite: replace OUT also when it is an input or not a map file\n"
+                  "  --progress, --no-progress: a progress line on standard error (by\n"
+                  "    default when standard error is a terminal)\n",
                   kUsage);
       return 0;
     }
     if (std::strcmp(arg, "--overwrite") == 0) {
       options.overwrite = true;
+    } else if (std::strcmp(arg, "--progress") == 0 || std::strcmp(arg, "--no-progress") == 0) {
+      options.progress = arg[2] == 'p';
     } else if (std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--mapping") == 0) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') return Usage("option needs a value");
       (arg[1] == 'o' ? options.output : options.mappingPath) = argv[++i];

@@ -3,6 +3,7 @@
 // make sound map files; failed writes leave the previous output as it was; compiled files
 // carry the format's identity and the data.
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <grp.h>
 #include <signal.h>
 #include <spawn.h>
@@ -525,6 +526,101 @@ TEST(MapcTest, GeneratedCityIsTheSameForASeedAndCompilesWithItsStreetsAndDistric
   EXPECT_GT(Count(db, "SELECT count(*) FROM area WHERE level = 10"), 1);
   EXPECT_GT(Count(db, "SELECT count(*) FROM feature f JOIN category c ON c.code = f.category "
                       "WHERE c.name = 'addr.interpolation'"), 0);
+}
+
+// Every row of a file's tables but the facts that name the inputs and the time.
+std::vector<std::string> TableRows(const std::string& path) {
+  QxHost::Database db;
+  std::string error;
+  EXPECT_TRUE(db.OpenReadOnly(path, error)) << error;
+  std::vector<std::string> tables;
+  QxHost::Statement names;
+  EXPECT_TRUE(names.Prepare(db.Handle(), "SELECT name FROM sqlite_schema WHERE type = 'table' "
+                                         "AND name NOT LIKE 'sqlite%' AND name <> 'meta' "
+                                         "AND sql NOT LIKE '%VIRTUAL%' ORDER BY name"));
+  while (names.Step()) tables.push_back(names.Text(0));
+  std::vector<std::string> rows;
+  for (const std::string& table : tables) {
+    QxHost::Statement all;
+    EXPECT_TRUE(all.Prepare(db.Handle(), ("SELECT * FROM \"" + table + "\"").c_str()));
+    while (all.Step()) {
+      std::string row = table;
+      for (int c = 0; c < sqlite3_column_count(all.Handle()); ++c) {
+        const unsigned char* text = sqlite3_column_text(all.Handle(), c);
+        row += "|" + (text != nullptr ? std::string(reinterpret_cast<const char*>(text),
+                                                    sqlite3_column_bytes(all.Handle(), c))
+                                      : std::string("NULL"));
+      }
+      rows.push_back(row);
+    }
+  }
+  return rows;
+}
+
+// One ordered input is read from its file on each pass; the same objects given twice are
+// held in memory, sorted and taken once. Both ways make the same tables.
+TEST(MapcTest, ReadingFromTheFileAndHoldingInMemoryMakeTheSameFile) {
+  TempFolder folder;
+  std::string city = folder.Path("city.osm.pbf");
+  ASSERT_EQ(RunProgramIn(QX_CITYGEN, folder, {"--streets", "400", "-o", city}).status, 0);
+  std::string streamed = folder.Path("streamed.qxm");
+  std::string held = folder.Path("held.qxm");
+  Result once = RunMapc(folder, {"-o", streamed, city});
+  ASSERT_EQ(once.status, 0) << once.errors;
+  Result twice = RunMapc(folder, {"-o", held, city, city});
+  ASSERT_EQ(twice.status, 0) << twice.errors;
+  EXPECT_EQ(once.errors.find("sorted the input objects"), std::string::npos) << once.errors;
+  EXPECT_NE(twice.errors.find("sorted the input objects"), std::string::npos) << twice.errors;
+  std::vector<std::string> a = TableRows(streamed);
+  std::vector<std::string> b = TableRows(held);
+  EXPECT_GT(a.size(), 10000u);
+  EXPECT_TRUE(a == b) << a.size() << " rows and " << b.size();
+  // The node locations' file has no name: only the inputs and the outputs are left.
+  std::vector<std::string> left = Leftovers(folder, {city});
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"held.qxm", "streamed.qxm"}));
+}
+
+// The progress line is written when asked for (by default when standard error is a
+// terminal) and wiped, so that the report's lines stay whole.
+TEST(MapcTest, ProgressLineOnlyWhenAskedAndWipedAfterEachPass) {
+  TempFolder folder;
+  std::string city = folder.Path("city.osm.pbf");
+  ASSERT_EQ(RunProgramIn(QX_CITYGEN, folder, {"--streets", "100", "-o", city}).status, 0);
+  Result plain = RunMapc(folder, {"-o", folder.Path("plain.qxm"), city});
+  ASSERT_EQ(plain.status, 0) << plain.errors;
+  EXPECT_EQ(plain.errors.find('\r'), std::string::npos);
+  Result shown = RunMapc(folder, {"--progress", "-o", folder.Path("shown.qxm"), city});
+  ASSERT_EQ(shown.status, 0) << shown.errors;
+  EXPECT_NE(shown.errors.find("\rmapc: features: "), std::string::npos) << shown.errors;
+  // What a terminal shows once it has carried out the carriage returns: the report,
+  // each line whole. Times differ from run to run and are left out.
+  auto shownLines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::string line;
+    std::size_t cursor = 0;
+    for (char c : text) {
+      if (c == '\r') {
+        cursor = 0;
+      } else if (c == '\n') {
+        line.erase(line.find_last_not_of(' ') + 1);
+        out.push_back(line.substr(0, line.find('(')));
+        line.clear();
+        cursor = 0;
+      } else {
+        if (cursor < line.size()) line[cursor] = c;
+        else line += c;
+        ++cursor;
+      }
+    }
+    return out;
+  };
+  std::vector<std::string> expected = shownLines(plain.errors);
+  for (std::string& line : expected) {
+    std::size_t at = line.find("plain.qxm");
+    if (at != std::string::npos) line.replace(at, 5, "shown");
+  }
+  EXPECT_EQ(shownLines(shown.errors), expected);
 }
 
 // A compile stopped from outside (Ctrl-C, a service manager, a closed terminal, a closed
