@@ -4,6 +4,7 @@
 #include "ArgParser.h"
 #include "CliError.h"
 #include "Commands.h"
+#include "ConfiguredStyles.h"
 #include "DataSet.h"
 #include "MapRenderer.h"
 #include "Numbers.h"
@@ -76,15 +77,19 @@ int RunRender(const Args& args) {
     request.rotation = ParseDouble(parser.Value("rotate"), "--rotate", -360.0, 360.0);
   }
   request.threeD = parser.Has("3d");
-  request.style = parser.Value("style", "day");
-  if (request.style != "day" && request.style != "night") {
-    throw UsageError("bad --style '" + request.style + "' (day or night)");
-  }
   if (parser.Has("route")) request.route = ParseRoute(parser.Value("route"), "--route");
 
   CheckReplaceablePng(outPath);
   DataSet data;
   data.Open(parser.Value("data"));
+  ConfiguredStyles styles(data.ConfigFile());
+  request.style = parser.Value("style", styles.DefaultName());
+  if (!styles.Defines(request.style)) {
+    std::string names;
+    for (const std::string& name : styles.Names()) names += (names.empty() ? "" : ", ") + name;
+    throw UsageError("bad --style '" + request.style + "' (" + data.ConfigFile() +
+                     (names.empty() ? " defines no style)" : " defines " + names + ")"));
+  }
   MapRenderer renderer(data);
   RenderResult result = renderer.Render(request);
   WriteFileReplacing(outPath, result.png);

@@ -23,6 +23,8 @@ constexpr std::size_t kAreaNameRoom = 256;
 // The section of a colour file, and the prefix of the configuration's colour sections.
 constexpr const char* kColorSection = "colors";
 constexpr const char* kStylePrefix = "roam.";
+// The map image's style sections: a style defined there is one the file names.
+constexpr const char* kImageStylePrefix = "image.";
 constexpr const char* kDefaultStyle = "day";
 constexpr int kMaxLevel = 15;
 
@@ -274,11 +276,15 @@ int XelCfgConfigRoamHandle(const char* cfgFile, XEL_ROAM roam, const char* arg) 
     QxHost::ConfigFile cfg;
     std::string error;
     if (!cfg.Load(cfgFile, error)) return 0;
-    std::string style = arg != nullptr && *arg != '\0' ? arg : kDefaultStyle;
+    bool named = arg != nullptr && *arg != '\0';
+    std::string style = named ? arg : kDefaultStyle;
+    // A style that the map image defines without area colours of its own, or the default
+    // of a configuration that only reads the data, draws areas in the engine's colours;
+    // a style that the file names nowhere is refused.
     const QxHost::ConfigFile::Section* section = cfg.Find(kStylePrefix + style);
-    if (section == nullptr) return 0;  // a style the file does not define
+    if (section == nullptr && named && cfg.Find(kImageStylePrefix + style) == nullptr) return 0;
     roam->areas.ClearLevelColors();
-    TakeLevelColors(*section, roam->areas);
+    if (section != nullptr) TakeLevelColors(*section, roam->areas);
     return 1;
   } catch (...) {
     return 0;

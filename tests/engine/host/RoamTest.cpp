@@ -190,6 +190,15 @@ TEST_F(HostRoam, ColoursAndStyles) {
   Velmor::CRoam styled;
   EXPECT_EQ(styled.Create(center_.GetMapFile(), Cfg().c_str(), "night"), 1);
   EXPECT_EQ(styled.Create(center_.GetMapFile(), Cfg().c_str(), "dusk"), 0);
+  // A style of the map image without area colours, and a configuration that only reads
+  // the data, take the engine's colours.
+  fs::create_directories(dir);
+  std::ofstream(dir / "image-only.cfg") << "[image.dusk]\nbackground = #204060\n";
+  std::ofstream(dir / "reading.cfg") << "[dataset]\npath = .\n";
+  EXPECT_EQ(styled.Create(center_.GetMapFile(), (dir / "image-only.cfg").c_str(), "dusk"), 1);
+  EXPECT_EQ(styled.Create(center_.GetMapFile(), (dir / "image-only.cfg").c_str(), "dawn"), 0);
+  EXPECT_EQ(styled.Create(center_.GetMapFile(), (dir / "reading.cfg").c_str(), ""), 1);
+  fs::remove_all(dir);
 }
 
 // nested-boundaries: Testland holds Nordbezirk (north half) and Südbezirk (south half),

@@ -479,6 +479,26 @@ class Render(unittest.TestCase):
         self.assertEqual(day16, {((r * 255 + 15) // 31, (g * 255 + 31) // 63,
                                   (b * 255 + 15) // 31)})
 
+    def test_any_configured_style(self):
+        folder = os.path.join(WORK, "dusk")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(VILLAGE, folder)
+        _, out, _ = run("info")
+        config = [r[1] for r in lines_of(out) if r[0] == "config"][0]
+        with open(config, encoding="utf-8") as f:
+            text = f.read()
+        with open(os.path.join(folder, "map.cfg"), "w", encoding="utf-8") as f:
+            f.write(text + "\n[image.dusk]\nbase = night\nbackground = #204060\n")
+        path = os.path.join(WORK, "dusk.png")
+        status, _, err = run("render", "--data", folder, "--style", "dusk", "--center", "-20,-30",
+                             "--size", "16x16", "--bpp", "32", "-o", path)
+        self.assertEqual(status, 0, err)
+        self.assertEqual(decode_png(path)[2], {(0x20, 0x40, 0x60)})
+        status, _, err = run("render", "--data", folder, "--style", "dawn", "-o", path)
+        self.assertEqual(status, 2, err)
+        self.assertIn("bad --style 'dawn' (" + os.path.join(folder, "map.cfg") +
+                      " defines day, night, dusk)", err)
+
     def test_route_is_drawn_over_the_map(self):
         args = ["--center", OAKLAND, "--bpp", "32", "--size", "200x120"]
         _, (_, _, plain) = self.render("plain.png", *args)

@@ -28,7 +28,7 @@ struct ViewRequest {
   int bitsPerPixel = 16;
   double rotation = 0;        // degrees
   bool threeD = false;
-  std::string style = "day";  // "day" or "night"
+  std::string style = "day";  // a style the configuration defines
   std::vector<tagLonLat> route;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CliError.h"
+#include "ConfiguredStyles.h"
 #include "Geodesy.h"
 #include "MapRenderer.h"
 #include "Numbers.h"
@@ -101,7 +102,8 @@ std::vector<tagLonLat> MarkAround(const tagLonLat& at, double scale) {
           {at.lon, at.lat + dLat}};
 }
 
-ViewRequest ParseView(const QueryParams& params) {
+// `styles`: the configured styles, the default first.
+ViewRequest ParseView(const QueryParams& params, const std::vector<std::string>& styles) {
   ViewRequest view;
   view.frame = ViewRequest::Frame::kCenter;
   view.center.lon = params.Number("lon", -180.0, 180.0, 0, true);
@@ -109,7 +111,7 @@ ViewRequest ParseView(const QueryParams& params) {
   view.scale = params.Number("scale", kMinScale, kMaxScale, 0, true);
   view.rotation = params.Number("rot", -kMaxRotation, kMaxRotation, 0);
   view.threeD = params.Choice("3d", {"0", "1"}) == "1";
-  view.style = params.Choice("style", {"day", "night"});
+  view.style = params.Choice("style", styles);
   view.width = static_cast<int>(params.Integer("w", 1, kMaxSide, 800));
   view.height = static_cast<int>(params.Integer("h", 1, kMaxSide, 480));
   view.bitsPerPixel = params.Choice("bpp", {"16", "32"}) == "32" ? 32 : 16;
@@ -138,6 +140,12 @@ MapServer::MapServer(const DataSet& data, const WebFiles& files)
   DataInfo info = queries.Info();
   info.levelScales = renderer_.LevelScales();
   info_ = ToJson(info);
+  ConfiguredStyles styles(data_.ConfigFile());
+  styles_.push_back(styles.DefaultName());
+  for (const std::string& name : styles.Names()) {
+    if (name != styles.DefaultName()) styles_.push_back(name);
+  }
+  info_["styles"] = styles_;
   // The page needs no paths of this machine: the names of the files are enough.
   info_["config"] = std::filesystem::path(info.config).filename().string();
   info_["files"] = NamesOnly(info.files);
@@ -237,7 +245,7 @@ void MapServer::Info(const httplib::Request& request, httplib::Response& respons
 void MapServer::View(const httplib::Request& request, httplib::Response& response) {
   Guarded(response, 500, [&] {
     QueryParams params(request, kViewParams);
-    ViewRequest view = ParseView(params);
+    ViewRequest view = ParseView(params, styles_);
     RenderResult result;
     Json screen;
     {
@@ -333,7 +341,7 @@ void MapServer::Number(const httplib::Request& request, httplib::Response& respo
 void MapServer::Nearest(const httplib::Request& request, httplib::Response& response) {
   Guarded(response, 500, [&] {
     QueryParams params(request, Known({"x", "y", "radius", "limit"}));
-    ViewRequest view = ParseView(params);
+    ViewRequest view = ParseView(params, styles_);
     POINT point{static_cast<LONG>(params.Integer("x", -kMaxScreenOffset, kMaxScreenOffset, 0, true)),
                 static_cast<LONG>(params.Integer("y", -kMaxScreenOffset, kMaxScreenOffset, 0, true))};
     long radius = params.Integer("radius", 1, kMaxPickRadius, kDefaultPickRadius);

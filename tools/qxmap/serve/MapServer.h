@@ -11,6 +11,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <httplib.h>
 #include "DataSet.h"
@@ -45,6 +46,7 @@ class MapServer {
   const DataSet& data_;
   const WebFiles& files_;
   Json info_;
+  std::vector<std::string> styles_;  // the configured styles, the default first
   std::mutex libraryLock_;
   // Under the lock: its image and caches serve view after view.
   MapRenderer renderer_;
