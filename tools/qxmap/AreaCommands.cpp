@@ -124,15 +124,22 @@ int RunInfo(const Args& args) {
   data.Open(parser.Value("data"));
   Queries queries(data);
   DataInfo info = queries.Info();
-  MapRenderer renderer(data);
-  info.levelScales = renderer.LevelScales();
+  // Info draws nothing: a configuration without drawing sections shows no draw levels
+  // and no styles, with the reason it cannot draw.
   ConfiguredStyles styles(data.ConfigFile());
-  std::vector<std::string> undrawn = styles.Undrawn(styles.DefaultName(), queries.Categories());
+  std::string cannotDraw = styles.Problem("");
+  std::vector<std::string> undrawn;
+  if (cannotDraw.empty()) {
+    MapRenderer renderer(data);
+    info.levelScales = renderer.LevelScales();
+    undrawn = styles.Undrawn(styles.DefaultName(), queries.Categories());
+  }
   Output out(parser.Has("json"), std::cout);
   Json described = ToJson(info);
   described["style"] = styles.DefaultName();
   described["styles"] = styles.Names();
   described["undrawn"] = undrawn;
+  if (!cannotDraw.empty()) described["drawing"] = cannotDraw;
   out.Set("info", described);
   out.Line("config\t" + info.config);
   for (const std::string& file : info.files) out.Line("file\t" + file);
@@ -143,6 +150,7 @@ int RunInfo(const Args& args) {
   for (std::size_t i = 0; i < info.levelScales.size(); ++i) {
     out.Line("level\t" + std::to_string(i) + '\t' + std::to_string(info.levelScales[i]));
   }
+  if (!cannotDraw.empty()) out.Line("drawing\t" + cannotDraw);
   for (const std::string& name : styles.Names()) {
     out.Line("style\t" + name + (name == styles.DefaultName() ? "\tdefault" : ""));
   }

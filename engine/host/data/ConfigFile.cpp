@@ -14,6 +14,7 @@ std::string ConfigFile::Trim(const std::string& text) {
 
 bool ConfigFile::Load(const std::string& path, std::string& error) {
   sections_.clear();
+  path_ = path;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read " + path;
@@ -21,21 +22,36 @@ bool ConfigFile::Load(const std::string& path, std::string& error) {
   }
   std::string line;
   Section* current = nullptr;
+  int number = 0;
   while (std::getline(in, line)) {
+    ++number;
     std::string text = Trim(line);
     if (text.empty() || text[0] == ';' || text[0] == '#') continue;
     if (text[0] == '[') {
       std::size_t close = text.find(']');
       if (close == std::string::npos) continue;
-      sections_.push_back({Trim(text.substr(1, close - 1)), {}});
+      sections_.emplace_back();
       current = &sections_.back();
+      current->name = Trim(text.substr(1, close - 1));
+      current->line = number;
       continue;
     }
     std::size_t equals = text.find('=');
     if (current == nullptr || equals == std::string::npos) continue;
     current->entries.emplace_back(Trim(text.substr(0, equals)), Trim(text.substr(equals + 1)));
+    current->lines.push_back(number);
   }
   return true;
+}
+
+std::string ConfigFile::Where(const Section& section) const {
+  return path_ + " line " + std::to_string(section.line);
+}
+
+std::string ConfigFile::Where(const Section& section, const Entry& entry) const {
+  std::size_t index = static_cast<std::size_t>(&entry - section.entries.data());
+  if (index >= section.lines.size()) return Where(section);
+  return path_ + " line " + std::to_string(section.lines[index]);
 }
 
 const ConfigFile::Section* ConfigFile::Find(const std::string& section) const {

@@ -15,6 +15,8 @@ class ConfigFile {
   struct Section {
     std::string name;
     std::vector<Entry> entries;
+    int line = 0;             // of the "[name]" header
+    std::vector<int> lines;   // of each entry
   };
 
   // Reads the whole file: "[name]" headers, "key=value" lines (both trimmed of blanks and
@@ -26,12 +28,18 @@ class ConfigFile {
   // The first section of that name; null when there is none.
   const Section* Find(const std::string& section) const;
   const std::vector<Section>& Sections() const { return sections_; }
+  const std::string& Path() const { return path_; }
+  // "PATH line N" of a section's header, or of one of its entries (a reference into
+  // `section.entries`), for messages that point the user at the line to mend.
+  std::string Where(const Section& section) const;
+  std::string Where(const Section& section, const Entry& entry) const;
 
   // `text` without the blanks, tabs, CRs and LFs at its ends.
   static std::string Trim(const std::string& text);
 
  private:
   std::vector<Section> sections_;
+  std::string path_;
 };
 
 }  // namespace QxHost

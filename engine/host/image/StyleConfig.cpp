@@ -54,12 +54,13 @@ bool ParseLayers(const std::string& text, std::uint8_t& layers) {
 bool ParseLevels(const ConfigFile& file, std::vector<tagDrawSwicth>& levels, std::string& error) {
   const ConfigFile::Section* section = file.Find(kLevelsSection);
   if (section == nullptr) {
-    error = "no section [image.levels]";
+    error = file.Path() + ": no section [image.levels] (the draw levels)";
     return false;
   }
   for (const ConfigFile::Entry& entry : section->entries) {
     if (entry.first != "level") {
-      error = "unknown key " + entry.first + " in [image.levels]";
+      error = file.Where(*section, entry) + ": unknown key " + entry.first +
+              " in [image.levels] (only level = ...)";
       return false;
     }
     const std::vector<std::string> fields = Split(entry.second, ',');
@@ -73,24 +74,25 @@ bool ParseLevels(const ConfigFile& file, std::vector<tagDrawSwicth>& levels, std
         (fields.size() == 5 && !ParseNumber(fields[4], maxLabels)) || minPriority < 0 ||
         minPriority > 127 || labelPriority < 0 || labelPriority > 127 || maxLabels < 0 ||
         maxLabels > 65535) {
-      error = "bad level: " + entry.second;
+      error = file.Where(*section, entry) + ": bad level: " + entry.second +
+              " (want SCALE, LEAST PRIORITY DRAWN, LEAST PRIORITY LABELLED, LAYERS[, MOST LABELS])";
       return false;
     }
     level.minPriority = static_cast<std::uint8_t>(minPriority);
     level.labelPriority = static_cast<std::uint8_t>(labelPriority);
     level.maxLabels = static_cast<std::uint16_t>(maxLabels);
     if (!levels.empty() && !(level.scale > levels.back().scale)) {
-      error = "level scales must grow: " + entry.second;
+      error = file.Where(*section, entry) + ": level scales must grow: " + entry.second;
       return false;
     }
     if (levels.size() == static_cast<std::size_t>(Style::kMaxLevels)) {
-      error = "more than 20 levels";
+      error = file.Where(*section, entry) + ": more than 20 levels";
       return false;
     }
     levels.push_back(PackLevel(level));
   }
   if (levels.empty()) {
-    error = "no levels";
+    error = file.Where(*section) + ": no levels in [image.levels]";
     return false;
   }
   return true;
@@ -153,11 +155,11 @@ bool ApplySection(const ConfigFile& file, const std::string& name, int depth, St
                   std::string& error) {
   const ConfigFile::Section* section = file.Find(kStylePrefix + name);
   if (section == nullptr || name == "levels") {
-    error = "no style " + name;
+    error = file.Path() + ": no style " + name + " (no section [" + kStylePrefix + name + "])";
     return false;
   }
   if (depth > kMaxBaseDepth) {
-    error = "styles built on each other in a loop at " + name;
+    error = file.Where(*section) + ": styles built on each other in a loop at " + name;
     return false;
   }
   const std::string* base = file.Get(kStylePrefix + name, "base");
@@ -198,7 +200,8 @@ bool ApplySection(const ConfigFile& file, const std::string& name, int depth, St
       }
     }
     if (!ok) {
-      error = "bad value of " + key + " in [" + kStylePrefix + name + "]: " + value;
+      error = file.Where(*section, entry) + ": bad value of " + key + " in [" + kStylePrefix +
+              name + "]: " + value;
       return false;
     }
   }

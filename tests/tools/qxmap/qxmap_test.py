@@ -293,6 +293,42 @@ class OtherDataSets(unittest.TestCase):
         status, out, err = run("info", "--data", folder, "--json")
         self.assertIn("building", json.loads(out)["info"]["undrawn"])
 
+    def test_minimal_configuration_and_errors_that_name_the_line(self):
+        folder = os.path.join(WORK, "minimal")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(VILLAGE, folder)
+        config = os.path.join(folder, "map.cfg")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write("[dataset]\npath = .\n")
+        # Reading needs [dataset] alone; drawing says what it lacks.
+        status, out, err = run("info", "--data", folder)
+        self.assertEqual(status, 0, err)
+        self.assertIn(["drawing", config + ": no section [image.levels] (the draw levels)"],
+                      lines_of(out))
+        status, out, err = run("search", "--data", folder, "Haydnstraße")
+        self.assertEqual(status, 0, err)
+        with open(self.sample_config(), encoding="utf-8") as f:
+            sample = f.read().split("\n")
+        level = next(i for i, line in enumerate(sample) if line.startswith("level = 5,"))
+        building = next(i for i, line in enumerate(sample) if line.startswith("building ="))
+        cases = [
+            (level, sample[level].replace("level = 5,", "level = 5x,"),
+             f"{config} line {level + 1}: bad level: 5x,"),
+            (building, "building = fill #d9d0c9, outline grey",
+             f"{config} line {building + 1}: bad value of building in [image.day]: fill"),
+        ]
+        for index, replacement, message in cases:
+            with self.subTest(line=replacement):
+                lines = list(sample)
+                lines[index] = replacement
+                with open(config, "w", encoding="utf-8") as f:
+                    f.write("\n".join(lines))
+                status, out, err = run("render", "--data", folder, "-o",
+                                       os.path.join(WORK, "minimal.png"))
+                self.assertEqual(status, 1, err)
+                self.assertIn(message, err)
+                self.assertEqual(len(err.splitlines()), 1, err)
+
     def test_a_data_set_holds_255_map_files(self):
         folder = os.path.join(WORK, "many")
         os.makedirs(folder, exist_ok=True)

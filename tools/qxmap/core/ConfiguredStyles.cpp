@@ -45,13 +45,20 @@ bool ConfiguredStyles::Defines(const std::string& name) const {
   return std::find(names_.begin(), names_.end(), name) != names_.end();
 }
 
+std::string ConfiguredStyles::Problem(const std::string& style) const {
+  QxHost::ConfigFile file = LoadConfig(configFile_);
+  QxHost::Style loaded;
+  std::string error;
+  return QxHost::StyleConfig::Load(file, style, loaded, error) ? std::string() : error;
+}
+
 std::vector<std::string> ConfiguredStyles::Undrawn(const std::string& style,
                                                    const std::set<std::string>& categories) const {
   QxHost::ConfigFile file = LoadConfig(configFile_);
   QxHost::Style loaded;
   std::string error;
   if (!QxHost::StyleConfig::Load(file, style, loaded, error)) {
-    throw JobError("style " + style + " of " + configFile_ + ": " + error);
+    throw JobError(error);
   }
   std::vector<std::string> undrawn;
   for (const std::string& category : categories) {

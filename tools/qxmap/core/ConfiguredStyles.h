@@ -20,6 +20,9 @@ class ConfiguredStyles {
   bool Defines(const std::string& name) const;
   // The style drawn when none is asked for ([image] style, else "day").
   const std::string& DefaultName() const { return defaultName_; }
+  // Why the image library refuses the style (empty: the configuration's default): the
+  // file, the line and what is wrong or missing; empty when it takes the style.
+  std::string Problem(const std::string& style) const;
   // The categories of `categories` that no entry of the style draws, in name order;
   // throws a job error with the engine's reason when the style cannot be loaded.
   std::vector<std::string> Undrawn(const std::string& style,

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CliError.h"
+#include "ConfiguredStyles.h"
 #include "PngImage.h"
 #include "Queries.h"
 
@@ -64,6 +65,15 @@ std::vector<double> ScalesOf(Velmor::CMapService& service) {
 // Counts the map images created through the map service in this process; 0 is none.
 unsigned long g_creations = 0;
 
+// The map service's refusal, with the image library's reason when its reader of the
+// style sections gives one (the file, the line and what is wrong).
+CliError CreateFailure(const std::string& configFile, const std::string& style) {
+  std::string reason = ConfiguredStyles(configFile).Problem(style);
+  if (!reason.empty()) return JobError("cannot draw: " + reason);
+  return JobError("the map service cannot create a map image from " + configFile +
+                  (style.empty() ? "" : " with style " + style));
+}
+
 }  // namespace
 
 // Owns one memory device context of the Windows stand-in.
@@ -89,7 +99,7 @@ std::vector<double> MapRenderer::LevelScales() {
   Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
   ++g_creations;
   if (dc.Get() == nullptr || !service.Create(data_.ConfigFile().c_str(), "" /* the configured style */, dc.Get())) {
-    throw JobError("the map service cannot create a map image from " + data_.ConfigFile());
+    throw CreateFailure(data_.ConfigFile(), "");
   }
   return ScalesOf(service);
 }
@@ -112,8 +122,7 @@ void MapRenderer::Prepare(const ViewRequest& request) {
   Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
   ++g_creations;
   if (!service.Create(data_.ConfigFile().c_str(), request.style.c_str(), dc->Get())) {
-    throw JobError("the map service cannot create a map image from " + data_.ConfigFile() +
-                   " with style " + request.style);
+    throw CreateFailure(data_.ConfigFile(), request.style);
   }
   service.SetSize(static_cast<unsigned short>(request.width),
                   static_cast<unsigned short>(request.height), 0, 0);
