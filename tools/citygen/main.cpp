@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
   bool haveStreets = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
+    if (std::strcmp(arg, "--version") == 0) {
+      std::printf("citygen %s\n", QX_VERSION);
+      return 0;
+    }
     if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
       std::printf("%s\n", kUsage);
       return 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Compiler.h"
+#include "MapFormat.h"
 #include "TempFile.h"
 
 namespace {
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
   options.progress = isatty(STDERR_FILENO) != 0;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
+    if (std::strcmp(arg, "--version") == 0) {
+      std::printf("mapc %s (map format version %d)\n", QX_VERSION, QxHost::kFormatVersion);
+      return 0;
+    }
     if (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0) {
       std::printf("%s\n  INPUT: OpenStreetMap data (.osm, .osm.bz2, .osm.gz, .osm.pbf)\n"
                   "  --overwrite: replace OUT also when it is an input or not a map file\n"

@@ -82,11 +82,18 @@ int RunFeatures(const Args& args) {
   DataSet data;
   data.Open(parser.Value("data"));
   Queries queries(data);
-  std::vector<Feature> features =
-      queries.Features(min, max, parser.Value("category"), static_cast<std::size_t>(limit));
+  // One more than the limit tells whether the listing stopped at it.
+  std::vector<Feature> features = queries.Features(min, max, parser.Value("category"),
+                                                   static_cast<std::size_t>(limit) + 1);
   if (features.empty()) throw JobError("no features in " + parser.Value("rect"));
+  bool truncated = features.size() > static_cast<std::size_t>(limit);
+  if (truncated) features.pop_back();
   Output out(parser.Has("json"), std::cout);
+  out.Set("truncated", truncated);
   PrintFeatures(out, features);
+  if (truncated) {
+    out.Line("truncated\tstopped at " + std::to_string(limit) + " features; --limit N shows more");
+  }
   out.Finish("features");
   return 0;
 }

@@ -33,7 +33,8 @@ const std::vector<Command>& AllCommands() {
        "qxmap features [--data DATA] --rect LON1,LAT1,LON2,LAT2 [--category C] [--limit N]\n"
        "One feature a line: id, category, name, longitude, latitude, then NAME=VALUE\n"
        "attributes. --category takes a category or a prefix such as 'highway.'.\n"
-       "At most 100 features unless --limit.\n"},
+       "At most 100 features unless --limit; a listing that stopped at the limit ends\n"
+       "with a line 'truncated' (\"truncated\": true in JSON).\n"},
       {"nearest", RunNearest, "features near a position",
        "qxmap nearest [--data DATA] LON,LAT [--distance M] [--limit N]\n"
        "Features within M metres (50 unless told), closest first, at most 10 unless\n"

@@ -31,7 +31,8 @@ void PrintToolHelp(std::ostream& out) {
   }
   out << '\n';
   PrintCommonOptions(out, true);
-  out << "\nRun `qxmap COMMAND --help` for a command's options.\n";
+  out << "\nRun `qxmap COMMAND --help` for a command's options, `qxmap --version` for the\n"
+         "version.\n";
 }
 
 bool IsHelpWord(const std::string& arg) { return arg == "--help" || arg == "-h"; }
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
     return CliError::kUsage;
   }
   std::string name = argv[1];
+  if (name == "--version") {
+    std::cout << "qxmap " << QX_VERSION << '\n';
+    return 0;
+  }
   if (IsHelpWord(name) || name == "help") {
     PrintToolHelp(std::cout);
     return 0;

@@ -119,6 +119,31 @@ class SubcommandsOnSampleData(unittest.TestCase):
                 self.assertEqual(row[0], name)
                 self.assertNear(row, lon, lat)
 
+    def test_features_say_when_they_stop_at_the_limit(self):
+        status, out, err = run("features", "--rect", VILLAGE_RECT, "--limit", "5")
+        self.assertEqual(status, 0, err)
+        rows = lines_of(out)
+        self.assertEqual(len(rows), 6)
+        self.assertEqual(rows[-1][0], "truncated")
+        status, out, err = run("features", "--rect", VILLAGE_RECT, "--limit", "5", "--json")
+        document = json.loads(out)
+        self.assertEqual((len(document["results"]), document["truncated"]), (5, True))
+        status, out, err = run("features", "--rect", VILLAGE_RECT, "--limit", "10000", "--json")
+        document = json.loads(out)
+        self.assertFalse(document["truncated"])
+        _, lines, _ = run("features", "--rect", VILLAGE_RECT, "--limit", "10000")
+        self.assertEqual(len(lines_of(lines)), len(document["results"]))
+
+    def test_version(self):
+        for program in (QXMAP, os.path.join(os.path.dirname(QXMAP), "..", "mapc", "mapc"),
+                        os.path.join(os.path.dirname(QXMAP), "..", "citygen", "citygen")):
+            with self.subTest(program=os.path.basename(program)):
+                done = subprocess.run([program, "--version"], capture_output=True, text=True)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                name, version = done.stdout.split()[:2]
+                self.assertEqual(name, os.path.basename(program))
+                self.assertRegex(version, r"^\d+\.\d+\.\d+$")
+
     def test_listing_in_name_order_and_limited(self):
         _, rows = self.first("search", "--list", "street", "--limit", "3")
         self.assertEqual([r[0] for r in rows], ["7th Street", "8th Street", "9th Street"])
@@ -167,7 +192,7 @@ class SubcommandsOnSampleData(unittest.TestCase):
         self.assertIn("Haydnstraße", [r[2] for r in rows])
         self.assertIn("highway=residential", [a for r in rows for a in r[5:]])
         _, rows = self.first("features", "--rect", VILLAGE_RECT, "--limit", "5")
-        self.assertEqual(len(rows), 5)
+        self.assertEqual(len([r for r in rows if r[0] != "truncated"]), 5)
         _, rows = self.first("nearest", OAKLAND, "--distance", "30")
         buildings = [r for r in rows if r[1] == "building"]
         self.assertTrue(buildings, rows)
@@ -412,11 +437,12 @@ class Errors(unittest.TestCase):
             (["search", "--bogus", "x"], 2, "unknown option --bogus"),
             (["search"], 2, "missing search text"),
             (["search", "--fuzzy", "--prefix", "x"], 2, "exclude each other"),
-            (["search", "--limit", "0", "x"], 2, "--limit out of range"),
+            (["search", "--limit", "0", "x"], 2, "--limit out of range: '0' (1 to "),
             (["search", "--limit", "12abc", "x"], 2, "bad number for --limit: '12abc'"),
             (["render", "--scale", "nan", "-o", "x.png"], 2, "bad number for --scale"),
             (["render", "--scale", "1e999", "-o", "x.png"], 2, "bad number for --scale"),
-            (["render", "--center", "200,10", "-o", "x.png"], 2, "longitude out of range"),
+            (["render", "--center", "200,10", "-o", "x.png"], 2,
+             "--center longitude out of range: '200' (-180 to 180)"),
             (["render", "--center", "1,2,3", "-o", "x.png"], 2, "bad position for --center"),
             (["render", "--size", "0x10", "-o", "x.png"], 2, "width out of range"),
             (["render", "--bpp", "24", "-o", "x.png"], 2, "bad --bpp '24'"),
@@ -431,7 +457,7 @@ class Errors(unittest.TestCase):
             (["render", "--scale", "2", "--level", "3", "-o", "x.png"], 2, "exclude each other"),
             (["number", "Haydnstraße", "five"], 2, "bad number for house number: 'five'"),
             (["features"], 2, "missing --rect"),
-            (["nearest", "--distance", "-1", OAKLAND], 2, "--distance out of range"),
+            (["nearest", "--distance", "-1", OAKLAND], 2, "--distance out of range: '-1' (0 to "),
             (["info", "--data", missing], 1, "no data set at " + missing),
             (["search", "Nowhere Street Xyz"], 1, "no result for 'Nowhere Street Xyz'"),
             (["number", "Haydnstraße", "999"], 1, "no house number 999 on 'Haydnstraße'"),

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "CliError.h"
@@ -22,6 +23,13 @@ bool StartsLikeNumber(const std::string& text) {
 
 CliError BadNumber(const std::string& what, const std::string& text) {
   return UsageError("bad number for " + what + ": '" + text + "'");
+}
+
+// " (MIN to MAX)", so that a number out of range says which numbers are taken.
+std::string RangeText(double min, double max) {
+  char text[96];
+  std::snprintf(text, sizeof text, " (%.10g to %.10g)", min, max);
+  return text;
 }
 
 }  // namespace
@@ -48,7 +56,7 @@ double ParseDouble(const std::string& text, const std::string& what, double min,
     throw BadNumber(what, text);
   }
   if (value < min || value > max) {
-    throw UsageError(what + " out of range: '" + text + "'");
+    throw UsageError(what + " out of range: '" + text + "'" + RangeText(min, max));
   }
   return value;
 }
@@ -60,7 +68,8 @@ long ParseInteger(const std::string& text, const std::string& what, long min, lo
   long value = std::strtol(text.c_str(), &end, 10);
   if (end != text.c_str() + text.size() || errno == ERANGE) throw BadNumber(what, text);
   if (value < min || value > max) {
-    throw UsageError(what + " out of range: '" + text + "'");
+    throw UsageError(what + " out of range: '" + text + "' (" + std::to_string(min) + " to " +
+                     std::to_string(max) + ")");
   }
   return value;
 }
