@@ -48,7 +48,7 @@ Box ClipBox(const Camera& camera) {
           camera.Height() + kClipMargin};
 }
 
-void SetColor(cairo_t* cr, const Color& c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+void SetColor(cairo_t* cr, const Color& c) { Surface::SetSourceColor(cr, c.r, c.g, c.b, c.a); }
 
 // Liang-Barsky: the stretch [t0, t1] of the segment a-b inside the box; false when none.
 bool ClipSegment(const PixelPoint& a, const PixelPoint& b, const Box& box, double& t0,

@@ -63,6 +63,32 @@ bool Surface::Create(int width, int height, int bitsPerPixel) {
   return true;
 }
 
+namespace {
+
+// A component as the rasteriser meets it when it keeps `bits` of 8: the middle of the
+// 8-bit values whose top bits are the nearest `bits`-bit value.
+double NearestOfBits(double component, int bits) {
+  const int top = (1 << bits) - 1;
+  double clamped = component < 0.0 ? 0.0 : component > 1.0 ? 1.0 : component;
+  int nearest = static_cast<int>(clamped * top + 0.5);
+  int shift = 8 - bits;
+  int middle = (nearest << shift) | (1 << (shift - 1));
+  return middle / 255.0;
+}
+
+}  // namespace
+
+void Surface::SetSourceColor(cairo_t* cr, double r, double g, double b, double a) {
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+      cairo_image_surface_get_format(target) == CAIRO_FORMAT_RGB16_565) {
+    r = NearestOfBits(r, 5);
+    g = NearestOfBits(g, 6);
+    b = NearestOfBits(b, 5);
+  }
+  cairo_set_source_rgba(cr, r, g, b, a);
+}
+
 void Surface::Flush() const {
   if (surface_ != nullptr) cairo_surface_flush(surface_);
 }

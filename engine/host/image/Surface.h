@@ -34,6 +34,11 @@ class Surface {
   void* Bits() { return pixels_.data(); }
   void Flush() const;
 
+  // Sets the source colour of `cr` (components 0 to 1). On a 16-bit surface the colour is
+  // moved to the middle of the 5-6-5 value nearest to it, because the rasteriser keeps
+  // the top bits of each component, which would turn #f2efe9 into #f7efef.
+  static void SetSourceColor(cairo_t* cr, double r, double g, double b, double a);
+
  private:
   void Release();
 

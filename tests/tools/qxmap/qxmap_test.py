@@ -535,11 +535,10 @@ class Render(unittest.TestCase):
         _, (_, _, streets) = self.render("streets.png", "--center", OAKLAND, "--bpp", "32",
                                          "--size", "200x120")
         self.assertIn((0xFF, 0xFF, 0xFF), streets)
-        # 16 bits keep 5, 6 and 5 bits of red, green and blue, widened again in the PNG.
+        # 16 bits keep the nearest of 32, 64 and 32 levels of red, green and blue, widened
+        # again to the nearest 8-bit value in the PNG: #f2efe9 stays beige, not pink.
         _, (_, _, day16) = self.render("sea-day16.png", *sea[:-2])
-        r, g, b = 0xF2 >> 3, 0xEF >> 2, 0xE9 >> 3
-        self.assertEqual(day16, {((r * 255 + 15) // 31, (g * 255 + 31) // 63,
-                                  (b * 255 + 15) // 31)})
+        self.assertEqual(day16, {(239, 239, 230)})
 
     def test_any_configured_style(self):
         folder = os.path.join(WORK, "dusk")
