@@ -8,10 +8,12 @@ const std::vector<Command>& AllCommands() {
       {"render", RunRender, "draw a map view into a PNG file",
        "qxmap render [--data DATA] [--center LON,LAT | --area NAME | --fit]\n"
        "       [--scale M_PER_PX | --level N] [--size WxH] [--bpp 16|32] [--rotate DEG]\n"
-       "       [--3d] [--style NAME] [--route LON,LAT;LON,LAT;...] -o OUT.png\n"
+       "       [--3d] [--style NAME] [--route LON,LAT;LON,LAT;...] [--scale-bar]\n"
+       "       [--no-attribution] -o OUT.png\n"
        "Draws the view through the map service. Without a frame the whole data set is\n"
        "shown; --center alone shows 2 m per pixel. Size 800x480, 16 bits, the style that\n"
-       "the configuration names (`qxmap info` lists its styles).\n"},
+       "the configuration names (`qxmap info` lists its styles). The picture credits\n"
+       "OpenStreetMap's contributors, as the data's licence asks, unless --no-attribution.\n"},
       {"search", RunSearch, "find names: exact, --fuzzy, --prefix or --list TYPE",
        "qxmap search [--data DATA] [--fuzzy | --prefix | --list TYPE]\n"
        "       [--area NAME | --rect LON1,LAT1,LON2,LAT2] [--limit N] TEXT\n"

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "ConfiguredStyles.h"
 #include "DataSet.h"
+#include "MapMarks.h"
 #include "MapRenderer.h"
 #include "Numbers.h"
 #include "Output.h"
@@ -36,6 +37,8 @@ int RunRender(const Args& args) {
                     {"3d", false, ""},
                     {"style", true, ""},
                     {"route", true, ""},
+                    {"no-attribution", false, ""},
+                    {"scale-bar", false, ""},
                     {"o", true, ""}});
   // "-o OUT" is the one short option: the parser reads it as "--o", which is not to be
   // typed itself.
@@ -91,7 +94,10 @@ int RunRender(const Args& args) {
                      (names.empty() ? " defines no style)" : " defines " + names + ")"));
   }
   MapRenderer renderer(data);
-  RenderResult result = renderer.Render(request);
+  RenderResult result = renderer.Draw(request);
+  if (parser.Has("scale-bar")) MapMarks::DrawScaleBar(result);
+  if (!parser.Has("no-attribution")) MapMarks::DrawAttribution(result);
+  EncodeView(result);
   WriteFileReplacing(outPath, result.png);
 
   Output out(parser.Has("json"), std::cout);

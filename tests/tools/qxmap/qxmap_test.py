@@ -41,6 +41,12 @@ def lines_of(out):
 
 def decode_png(path):
     """Width, height and the set of (r, g, b) colours of an 8-bit RGB or RGBA PNG."""
+    width, height, pixels = decode_pixels(path)
+    return width, height, {colour for row in pixels for colour in row}
+
+
+def decode_pixels(path):
+    """Width, height and the rows of (r, g, b) pixels of an 8-bit RGB or RGBA PNG."""
     with open(path, "rb") as f:
         data = f.read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG signature"
@@ -81,11 +87,9 @@ def decode_png(path):
                 line[i] = (line[i] + pred) & 0xFF
         rows.append(line)
         prev = line
-    colours = set()
-    for line in rows:
-        for x in range(width):
-            colours.add(tuple(line[x * channels:x * channels + 3]))
-    return width, height, colours
+    pixels = [[tuple(line[x * channels:x * channels + 3]) for x in range(width)]
+              for line in rows]
+    return width, height, pixels
 
 
 class SubcommandsOnSampleData(unittest.TestCase):
@@ -527,7 +531,8 @@ class Render(unittest.TestCase):
 
     def test_style_colours(self):
         # The open sea shows the style's background alone; streets are white by day.
-        sea = ["--center", "-20,-30", "--scale", "1000", "--size", "64x48", "--bpp", "32"]
+        sea = ["--center", "-20,-30", "--scale", "1000", "--no-attribution", "--size", "64x48",
+               "--bpp", "32"]
         _, (_, _, day) = self.render("sea-day.png", *sea)
         _, (_, _, night) = self.render("sea-night.png", *sea, "--style", "night")
         self.assertEqual(day, {(0xF2, 0xEF, 0xE9)})
@@ -552,13 +557,29 @@ class Render(unittest.TestCase):
             f.write(text + "\n[image.dusk]\nbase = night\nbackground = #204060\n")
         path = os.path.join(WORK, "dusk.png")
         status, _, err = run("render", "--data", folder, "--style", "dusk", "--center", "-20,-30",
-                             "--size", "16x16", "--bpp", "32", "-o", path)
+                             "--size", "16x16", "--bpp", "32", "--no-attribution", "-o", path)
         self.assertEqual(status, 0, err)
         self.assertEqual(decode_png(path)[2], {(0x20, 0x40, 0x60)})
         status, _, err = run("render", "--data", folder, "--style", "dawn", "-o", path)
         self.assertEqual(status, 2, err)
         self.assertIn("bad --style 'dawn' (" + os.path.join(folder, "map.cfg") +
                       " defines day, night, dusk)", err)
+
+    def test_credit_and_scale_bar(self):
+        # Over the open sea: whatever is not the background is the credit or the bar.
+        sea = ["--center", "-20,-30", "--scale", "10", "--size", "400x60", "--bpp", "32"]
+        background = (0xF2, 0xEF, 0xE9)
+
+        def marked(name, *args):
+            path, _ = self.render(name, *sea, *args)
+            _, _, rows = decode_pixels(path)
+            left = any(p != background for row in rows for p in row[:110])
+            right = any(p != background for row in rows for p in row[200:])
+            return left, right
+
+        self.assertEqual(marked("credit.png"), (False, True))
+        self.assertEqual(marked("bare.png", "--no-attribution"), (False, False))
+        self.assertEqual(marked("bar.png", "--scale-bar", "--no-attribution"), (True, False))
 
     def test_route_is_drawn_over_the_map(self):
         args = ["--center", OAKLAND, "--bpp", "32", "--size", "200x120"]

@@ -134,6 +134,16 @@ async function main() {
     assert.equal(picture.height, HEIGHT);
     assert.ok(picture.colours > 8, `map image nearly blank: ${picture.colours} colours`);
     assert.match(await page.$eval("#status-level", (el) => el.textContent), /^level \d+$/);
+    // The data's credit and a scale bar whose length is its text at the view's scale.
+    assert.equal(await page.$eval("#attribution", (el) => el.textContent),
+                 "\u00a9 OpenStreetMap contributors");
+    const bar = await page.$eval("#scale-bar", (el) => ({
+      text: el.textContent, width: el.querySelector("#scale-bar-line").offsetWidth }));
+    const [, length, unit] = bar.text.match(/^(\d+) (m|km)$/);
+    assert.ok(Math.abs(bar.width - Number(length) * (unit === "km" ? 1000 : 1) / 1.2) <= 1,
+              `scale bar of ${bar.width} px for ${bar.text}`);
+    assert.match(await page.$eval("#status-center", (el) => el.textContent),
+                 /^lon -122\.29250, lat 37\.80480$/);
     await shot(page, "01-start.png");
 
     // A drag to the left and up moves the centre east and south, by the dragged distance.

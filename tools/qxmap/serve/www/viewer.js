@@ -28,6 +28,11 @@
   const detailsBody = $("details-body");
 
   // The view asked for. lon/lat: centre; scale: metres per pixel; rot: degrees.
+  // A position as the command line and the URL write it: longitude first, labelled.
+  function lonLatText(lon, lat, digits) {
+    return "lon " + lon.toFixed(digits) + ", lat " + lat.toFixed(digits);
+  }
+
   const state = { lon: 0, lat: 0, scale: 1000, rot: 0, threeD: false, style: "day", mark: null };
   // The image on screen: the server's account of it and where it is drawn now (scale s,
   // then moved by tx, ty), which differs from the identity while a new one is awaited.
@@ -247,13 +252,28 @@
     $("status-level").textContent = level === null ? "level …" : "level " + level;
     $("status-scale").textContent =
       (state.scale >= 10 ? state.scale.toFixed(0) : state.scale.toFixed(2)) + " m/px";
-    $("status-center").textContent = state.lat.toFixed(5) + ", " + state.lon.toFixed(5);
+    $("status-center").textContent = lonLatText(state.lon, state.lat, 5);
+    showScaleBar();
     $("status-view").textContent =
       "rotation " + Math.round(state.rot) + "°" + (state.threeD ? " · 3D" : "") + " · " + state.style;
     $("tilt").setAttribute("aria-pressed", String(state.threeD));
     $("style").setAttribute("aria-pressed", String(state.style === "night"));
     $("style").textContent = state.style === "night" ? "Day" : "Night";
     document.body.classList.toggle("night", state.style === "night");
+  }
+
+  // The longest round length (1, 2 or 5 times a power of ten) that fits in 120 pixels at
+  // the view's centre.
+  function showScaleBar() {
+    const most = state.scale * 120;
+    let metres = 0;
+    if (most >= 1) {
+      const power = Math.pow(10, Math.floor(Math.log10(most)));
+      metres = [5, 2, 1].map((step) => step * power).find((length) => length <= most);
+    }
+    $("scale-bar").hidden = metres === 0;
+    $("scale-bar-line").style.width = Math.round(metres / state.scale) + "px";
+    $("scale-bar-text").textContent = metres >= 1000 ? metres / 1000 + " km" : metres + " m";
   }
 
   function showError(text) { $("status-error").textContent = text; }
@@ -294,7 +314,7 @@
   function showDetails(near, areas) {
     const body = [];
     const [lon, lat] = near.position;
-    body.push(element("p", lat.toFixed(6) + ", " + lon.toFixed(6), "where"));
+    body.push(element("p", lonLatText(lon, lat, 6), "where"));
     body.push(element("h3", near.results.length ? "Features" : "No feature here"));
     for (const feature of near.results) {
       const box = element("div", undefined, "feature");
@@ -338,7 +358,7 @@
     places.forEach((place, i) => {
       const li = element("li", place.name);
       li.setAttribute("role", "option");
-      li.append(element("span", place.lat.toFixed(4) + ", " + place.lon.toFixed(4), "where"));
+      li.append(element("span", lonLatText(place.lon, place.lat, 4), "where"));
       li.addEventListener("mousedown", (event) => {
         event.preventDefault();
         choose(i);
