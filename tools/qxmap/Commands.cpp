@@ -6,7 +6,8 @@ namespace QxMap {
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> kCommands = {
       {"render", RunRender, "draw a map view into a PNG file",
-       "qxmap render [--data DATA] [--center LON,LAT | --area NAME | --fit]\n"
+       "qxmap render [--data DATA]\n"
+       "       [--center LON,LAT | --area NAME | --bbox LON1,LAT1,LON2,LAT2 | --fit]\n"
        "       [--scale M_PER_PX | --level N] [--size WxH] [--bpp 16|32] [--rotate DEG]\n"
        "       [--3d] [--style NAME] [--route LON,LAT;LON,LAT;...] [--scale-bar]\n"
        "       [--no-attribution] -o OUT.png\n"

@@ -29,6 +29,7 @@ int RunRender(const Args& args) {
                     {"center", true, "frame"},
                     {"area", true, "frame"},
                     {"fit", false, "frame"},
+                    {"bbox", true, "frame"},
                     {"scale", true, "zoom"},
                     {"level", true, "zoom"},
                     {"size", true, ""},
@@ -60,6 +61,12 @@ int RunRender(const Args& args) {
   if (parser.Has("center")) {
     request.frame = ViewRequest::Frame::kCenter;
     request.center = ParseLonLat(parser.Value("center"), "--center");
+  } else if (parser.Has("bbox")) {
+    request.frame = ViewRequest::Frame::kBox;
+    ParseRect(parser.Value("bbox"), "--bbox", request.boxMin, request.boxMax);
+    if (request.boxMin.lon == request.boxMax.lon || request.boxMin.lat == request.boxMax.lat) {
+      throw UsageError("empty box for --bbox: '" + parser.Value("bbox") + "'");
+    }
   } else if (parser.Has("area")) {
     request.frame = ViewRequest::Frame::kArea;
     request.area = parser.Value("area");

@@ -600,6 +600,21 @@ class Render(unittest.TestCase):
                 self.assertEqual((w, h), (160, 100))
                 self.assertGreater(len(colours), 2)
 
+    def test_bbox_shows_the_box(self):
+        path = os.path.join(WORK, "bbox.png")
+        status, out, err = run("render", "--bbox", VILLAGE_RECT, "--size", "300x200", "--json",
+                               "-o", path)
+        self.assertEqual(status, 0, err)
+        west, south, east, north = json.loads(out)["bounds"]
+        lon1, lat1, lon2, lat2 = (float(v) for v in VILLAGE_RECT.split(","))
+        # The whole box is in view, and it fills the view one way.
+        self.assertTrue(west <= lon1 and east >= lon2 and south <= lat1 and north >= lat2)
+        self.assertGreater(max((lon2 - lon1) / (east - west), (lat2 - lat1) / (north - south)),
+                           0.95, (west, south, east, north))
+        status, _, err = run("render", "--bbox", "10,48,10,49", "-o", path)
+        self.assertEqual(status, 2, err)
+        self.assertIn("empty box for --bbox", err)
+
     def test_json_describes_the_view(self):
         path = os.path.join(WORK, "json.png")
         status, out, err = run("render", "--center", OAKLAND, "--scale", "3", "--json", "-o", path)

@@ -18,6 +18,8 @@ constexpr double kDefaultCenterScale = 2.0;
 // A fitted frame leaves this many pixels around the data; the fit sets the scale too.
 constexpr double kFitMarginPixels = 8.0;
 constexpr int kFitMarginArea = 8;
+// A box is shown whole: one pixel around it keeps its edges in view after rounding.
+constexpr double kBoxMarginPixels = 1.0;
 constexpr unsigned char kFitSetsScale = 0;
 // GetScaleByLevel takes any level into the range of levels: more than this many levels
 // are never looked for.
@@ -162,6 +164,14 @@ RenderResult MapRenderer::Draw(const ViewRequest& request) {
       }
       break;
     }
+    case ViewRequest::Frame::kBox:
+      if (!service.RescaleAndTranslateToFit(request.boxMin.lon, request.boxMin.lat,
+                                            request.boxMax.lon, request.boxMax.lat,
+                                            kBoxMarginPixels,
+                                            kFitSetsScale)) {
+        throw JobError("the map service cannot show that box");
+      }
+      break;
     case ViewRequest::Frame::kFit: {
       tagLonLat min{0, 0}, max{0, 0};
       if (center.GetMapFile().GetBound(min, max) <= 0 ||

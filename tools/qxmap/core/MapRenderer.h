@@ -17,10 +17,12 @@
 namespace QxMap {
 
 struct ViewRequest {
-  enum class Frame { kFit, kCenter, kArea };
+  enum class Frame { kFit, kCenter, kArea, kBox };
   Frame frame = Frame::kFit;  // the whole data set unless told otherwise
   tagLonLat center{0, 0};
   std::string area;           // an area's name or code
+  tagLonLat boxMin{0, 0};     // kBox: the south-west and north-east corners shown
+  tagLonLat boxMax{0, 0};
   double scale = 0;           // metres per pixel; 0 keeps the frame's
   int level = -1;             // a draw level; -1 keeps the frame's
   int width = 800;
