@@ -373,6 +373,28 @@ class OtherDataSets(unittest.TestCase):
         self.assertIn("256 map files in", err)
         self.assertIn("a data set holds 255 at most", err)
 
+    def test_a_name_of_several_areas_lists_their_codes(self):
+        # Two map files of one region: their roots bear one name.
+        folder = os.path.join(WORK, "twice")
+        os.makedirs(folder, exist_ok=True)
+        shutil.copy(self.sample_config(), folder)
+        for name in ("a.qxm", "b.qxm"):
+            shutil.copy(VILLAGE, os.path.join(folder, name))
+        status, out, _ = run("areas", "--data", folder, "--json")
+        roots = json.loads(out)["results"]
+        self.assertEqual(len(roots), 2)
+        name = roots[0]["name"]
+        for args in (["areas", name], ["render", "--area", name, "-o",
+                                        os.path.join(WORK, "twice.png")]):
+            with self.subTest(args=args[0]):
+                status, out, err = run(args[0], "--data", folder, *args[1:])
+                self.assertEqual(status, 1, err)
+                self.assertIn(f"area name '{name}' names 2 areas: give one of the codes", err)
+                for root in roots:
+                    self.assertIn(str(root["code"]), err)
+        status, out, err = run("areas", "--data", folder, str(roots[1]["code"]))
+        self.assertEqual(status, 0, err)
+
     def test_search_in_one_file(self):
         status, out, err = run("search", "--data", VILLAGE, "Haydnstraße")
         self.assertEqual(status, 0, err)

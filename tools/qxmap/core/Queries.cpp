@@ -23,6 +23,8 @@ constexpr std::size_t kAttrValueRoom = 304;
 // Attributes read per feature at most, and areas looked up by one name.
 constexpr int kMaxAttributes = 256;
 constexpr unsigned short kAreaLookupRoom = 64;
+// The area object's answer for "no such area" (the root's parent).
+constexpr unsigned long kNoArea = 0xFFFFFFFFul;
 constexpr unsigned short kChildRoom = 0xFFFF;
 constexpr unsigned long kRootAreaLocalCode = 1;
 constexpr std::size_t kMaxFileNumber = 255;
@@ -103,7 +105,26 @@ std::uint32_t Queries::FindArea(const std::string& area) {
   unsigned long codes[kAreaLookupRoom] = {0};
   int found = roam.GetAdaID(area.c_str(), codes, kAreaLookupRoom, kAreaExactName);
   if (found <= 0) throw JobError("no area named '" + area + "'");
-  return Code32(codes[0]);
+  if (found == 1) return Code32(codes[0]);
+  // A name that several areas bear (a town in two regions, one region in two map files):
+  // picking one would be a guess, so each is listed for the user to give its code.
+  std::string listed;
+  int shown = std::min(found, static_cast<int>(kAreaLookupRoom));
+  for (int i = 0; i < shown; ++i) {
+    unsigned long level = 0;
+    tagLonLat label{0, 0};
+    char name[kTextRoom] = {0};
+    roam.GetAdaAttr(codes[i], level, label, name);
+    std::string parent;
+    unsigned long up = roam.ParentAda(codes[i]);
+    char upName[kTextRoom] = {0};
+    unsigned long upLevel = 0;
+    if (up != kNoArea && roam.GetAdaAttr(up, upLevel, label, upName) > 0) parent = upName;
+    listed += (i == 0 ? "" : ", ") + std::to_string(Code32(codes[i])) + " (level " +
+              std::to_string(level) + (parent.empty() ? "" : " in " + parent) + ")";
+  }
+  throw JobError("area name '" + area + "' names " + std::to_string(found) +
+                 " areas: give one of the codes " + listed);
 }
 
 std::vector<Place> Queries::Search(SearchMode mode, const std::string& type,

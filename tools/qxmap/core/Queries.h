@@ -55,8 +55,8 @@ class Queries {
   // feature).
   std::set<std::string> Categories();
 
-  // The code of an area given by name (the shallowest match) or by code; throws a job
-  // error when there is none.
+  // The code of an area given by name or by code; throws a job error when there is none,
+  // and one that lists the codes of every area of that name when there are several.
   std::uint32_t FindArea(const std::string& area);
   // The engine's record of one feature, attributes included.
   Feature ReadFeature(const _XEL_FEATURE_ID& id);
