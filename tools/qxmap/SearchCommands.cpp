@@ -15,6 +15,8 @@ namespace {
 
 constexpr long kDefaultLimit = 20;
 constexpr long kMaxLimit = 100000;
+// A house number as written is a short text ("12-14a").
+constexpr std::size_t kMaxHouseNumberText = 32;
 constexpr long kMaxHouseNumber = 0x7FFFFFFF;
 
 void PrintPlaces(Output& out, const std::vector<Place>& places) {
@@ -94,14 +96,20 @@ int RunNumber(const Args& args) {
   parser.Parse(args);
   parser.ExpectPositionals(2, 2, "street name and house number");
   std::string street = parser.Positionals()[0];
-  long number = ParseInteger(parser.Positionals()[1], "house number", 1, kMaxHouseNumber);
+  // A house number as OpenStreetMap holds it: digits, then perhaps more ("5a", "12-14").
+  std::string written = parser.Positionals()[1];
+  std::size_t digits = written.find_first_not_of("0123456789");
+  if (digits == 0 || written.size() > kMaxHouseNumberText) {
+    throw UsageError("bad house number: '" + written + "' (want digits, such as 12, 5a or 12-14)");
+  }
+  long number = ParseInteger(written.substr(0, digits), "house number", 1, kMaxHouseNumber);
   DataSet data;
   data.Open(parser.Value("data"));
   Queries queries(data);
-  Place place = queries.StreetNumber(street, number);
+  Place place = queries.StreetNumber(street, written, number);
   Output out(parser.Has("json"), std::cout);
   out.Set("street", street);
-  out.Set("number", number);
+  out.Set("number", written);
   Json record = ToJson(place);
   record["interpolated"] = place.interpolated;
   out.Result({place.name, FormatDegrees(place.position.lon), FormatDegrees(place.position.lat),

@@ -395,6 +395,38 @@ class OtherDataSets(unittest.TestCase):
         status, out, err = run("areas", "--data", folder, str(roots[1]["code"]))
         self.assertEqual(status, 0, err)
 
+    def test_house_numbers_as_written(self):
+        # A street with the address points 5, 5a and 12-14.
+        folder = os.path.join(WORK, "numbers")
+        os.makedirs(folder, exist_ok=True)
+        osm = os.path.join(folder, "numbers.osm")
+        with open(osm, "w", encoding="utf-8") as f:
+            f.write("""<osm version="0.6">
+<node id="1" lat="48.0000" lon="10.0000"/><node id="2" lat="48.0000" lon="10.0100"/>
+<node id="3" lat="48.0001" lon="10.0010"><tag k="addr:street" v="Teststraße"/><tag k="addr:housenumber" v="5"/></node>
+<node id="4" lat="48.0001" lon="10.0020"><tag k="addr:street" v="Teststraße"/><tag k="addr:housenumber" v="5a"/></node>
+<node id="5" lat="48.0001" lon="10.0050"><tag k="addr:street" v="Teststraße"/><tag k="addr:housenumber" v="12-14"/></node>
+<way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="residential"/><tag k="name" v="Teststraße"/></way>
+</osm>
+""")
+        mapc = os.path.join(os.path.dirname(QXMAP), "..", "mapc", "mapc")
+        done = subprocess.run([mapc, "-o", os.path.join(folder, "numbers.qxm"), osm],
+                              capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        data = os.path.join(folder, "numbers.qxm")
+        cases = [("5a", "Teststraße 5a", 10.0020), ("12-14", "Teststraße 12-14", 10.0050),
+                 ("5", "Teststraße 5", 10.0010), ("5b", "Teststraße 5", 10.0010)]
+        for written, name, lon in cases:
+            with self.subTest(number=written):
+                status, out, err = run("number", "--data", data, "Teststraße", written)
+                self.assertEqual(status, 0, err)
+                row = lines_of(out)[0]
+                self.assertEqual((row[0], row[3]), (name, "address"))
+                self.assertAlmostEqual(float(row[1]), lon, places=5)
+        status, _, err = run("number", "--data", data, "Teststraße", "a5")
+        self.assertEqual(status, 2, err)
+        self.assertIn("bad house number: 'a5'", err)
+
     def test_search_in_one_file(self):
         status, out, err = run("search", "--data", VILLAGE, "Haydnstraße")
         self.assertEqual(status, 0, err)
@@ -481,7 +513,7 @@ class Errors(unittest.TestCase):
             (["search", "--fuzzy=yes", "x"], 2, "option --fuzzy takes no value"),
             (["search", "--limit"], 2, "option --limit needs a value"),
             (["render", "--scale", "2", "--level", "3", "-o", "x.png"], 2, "exclude each other"),
-            (["number", "Haydnstraße", "five"], 2, "bad number for house number: 'five'"),
+            (["number", "Haydnstraße", "five"], 2, "bad house number: 'five'"),
             (["features"], 2, "missing --rect"),
             (["nearest", "--distance", "-1", OAKLAND], 2, "--distance out of range: '-1' (0 to "),
             (["info", "--data", missing], 1, "no data set at " + missing),

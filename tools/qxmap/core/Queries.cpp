@@ -35,6 +35,11 @@ constexpr char kAnyType = '*';
 constexpr const char* kNoFilter = "";
 // StreetNumPosition's result for a position between the neighbouring numbers.
 constexpr int kNumberInterpolated = 2;
+// The address point of a found house number: the feature of this category at the very
+// place the geocoder gives, looked for among the few features that near.
+constexpr const char* kAddressCategory = "addr.point";
+constexpr double kAddressPointMetres = 0.5;
+constexpr std::size_t kAddressLookup = 8;
 
 std::uint32_t Code32(unsigned long code) { return static_cast<std::uint32_t>(code & 0xFFFFFFFFul); }
 
@@ -229,17 +234,29 @@ std::vector<Place> Queries::Crossings(const std::string& street, const std::stri
   return places;
 }
 
-Place Queries::StreetNumber(const std::string& street, long number) {
+Place Queries::StreetNumber(const std::string& street, const std::string& written,
+                            long number) {
   Velmor::CGeocoder& geo = data_.Center().GetGeocoder();
   Place place;
-  // No label: the number alone, found at its address point or between its neighbours.
-  int found = geo.StreetNumPosition(street.c_str(), kWorldMin, kWorldMax, kNoFilter,
+  // The geocoder takes the address point written so first, then one of the number part,
+  // then the number's place between its neighbours.
+  int found = geo.StreetNumPosition(street.c_str(), kWorldMin, kWorldMax, written.c_str(),
                                     static_cast<int>(number), place.position, kNoFilter);
   if (found <= 0) {
-    throw JobError("no house number " + std::to_string(number) + " on '" + street + "'");
+    throw JobError("no house number " + written + " on '" + street + "'");
   }
   place.interpolated = found == kNumberInterpolated;
-  place.name = street + " " + std::to_string(number);
+  place.name = street + " " + (place.interpolated ? std::to_string(number) : written);
+  if (!place.interpolated) {
+    // The answer names the number the address point holds ("5" asked as "5b").
+    for (const Feature& point : Nearest(place.position, kAddressPointMetres, kAddressLookup)) {
+      if (point.category == kAddressCategory && !point.ref.empty() &&
+          point.position.lon == place.position.lon && point.position.lat == place.position.lat) {
+        place.name = street + " " + point.ref;
+        break;
+      }
+    }
+  }
   return place;
 }
 

@@ -35,8 +35,10 @@ class Queries {
                             const SearchScope& scope, std::size_t limit);
   // The crossings of a street: every street it meets, or only where it meets `other`.
   std::vector<Place> Crossings(const std::string& street, const std::string& other);
-  // Where house number `number` of a street is; throws a job error when there is none.
-  Place StreetNumber(const std::string& street, long number);
+  // Where a house number of a street is: the address point written `written` ("5a",
+  // "12-14") first, else the number `number` (its leading digits) at its address point
+  // or between its neighbours; throws a job error when there is none.
+  Place StreetNumber(const std::string& street, const std::string& written, long number);
   // The house-number ranges of a street.
   std::vector<NumberRange> Ranges(const std::string& street);
   // The hierarchy below an area (its name or code); for an empty text, below the root

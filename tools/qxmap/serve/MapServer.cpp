@@ -332,7 +332,7 @@ void MapServer::Number(const httplib::Request& request, httplib::Response& respo
     {
       std::lock_guard<std::mutex> hold(libraryLock_);
       Queries queries(data_);
-      place = queries.StreetNumber(street, number);
+      place = queries.StreetNumber(street, std::to_string(number), number);
     }
     SendJson(response, {{"street", street}, {"number", number}, {"result", ToJson(place)}});
   });
