@@ -23,8 +23,10 @@ function(qx_target_defaults target)
   endif()
   if(QX_SANITIZE)
     target_compile_options(${target} PRIVATE
-      -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+      -fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero
+      $<$<CXX_COMPILER_ID:GNU>:-fsanitize=bounds-strict> -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero
+      $<$<CXX_COMPILER_ID:GNU>:-fsanitize=bounds-strict>)
   endif()
   if(QX_SANITIZE_THREAD)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)

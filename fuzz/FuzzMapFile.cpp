@@ -691,8 +691,8 @@ waterway = line #6a9ad8, width 1.5, width_m 5, text #2050a0, font 6, z 20
 railway = line #707070, width 1, dashed, z 30
 power = line #505050, width 0.6, maxscale 20
 amenity = symbol #c04848, symbol_size 5, outline #ffffff, outline_width 1, text #603030, halo #ffffff, font 6
-place = text #101010, halo #ffffff, font 9, labelscale 2000
-boundary = line #8a68b0, width 1, text #8a68b0, halo #ffffff, font 7
+place = text #101010, halo #ffffff, font 9, labelscale 2000, bold
+boundary = line #8a68b0, width 1, text #8a68b0, halo #ffffff, font 7, ada
 addr = symbol #808080, symbol_size 2, text #505050, font 6, labelscale 5
 other = symbol #303030, symbol_size 3, line #303030, width 1, fill #d0d0d0
 

@@ -19,6 +19,19 @@ class Rings {
   static bool Hold(const FixedPoint* ring, std::size_t count, FixedPoint p);
   // True when `p` lies inside the geometry's rings, holes excluded.
   static bool Hold(const Geometry& geometry, FixedPoint p);
+  // The same rule for a ring of points with `x` and `y` on a plane (an image's).
+  template <class P>
+  static bool HoldPlane(const P* ring, std::size_t count, const P& p) {
+    bool inside = false;
+    for (std::size_t i = 0, j = count - 1; i < count; j = i++) {
+      const P& a = ring[i];
+      const P& b = ring[j];
+      if ((a.y > p.y) != (b.y > p.y) && p.x < a.x + (b.x - a.x) * (p.y - a.y) / (b.y - a.y)) {
+        inside = !inside;
+      }
+    }
+    return count > 0 && inside;
+  }
 };
 
 }  // namespace QxHost

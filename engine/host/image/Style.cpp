@@ -53,6 +53,13 @@ LevelSettings UnpackLevel(const tagDrawSwicth& record) {
   return level;
 }
 
+int Style::AdaEntry() const {
+  for (std::size_t i = 0; i < categories.size(); ++i) {
+    if (categories[i].ada) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 int Style::Match(const std::string& category) const {
   int best = -1;
   std::size_t bestStrength = 0;

@@ -3,6 +3,7 @@
 #ifndef QX_HOST_STYLE_H
 #define QX_HOST_STYLE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,15 @@ struct CategoryStyle {
   int z = 0;                 // order among areas, and among lines of one layer
   bool light = false;        // belongs to the light detail (SetDrawLight)
   bool dashed = false;
+  bool bold = false;         // its labels are set in bold
+  bool ada = false;          // an administrative boundary: drawn with the area layer
+
+  // Lines are never drawn wider than this, whatever their ground width.
+  static constexpr double kMaxLineWidth = 48.0;
+  // The width in pixels of its line at a scale (m/px).
+  double LineWidthAt(double scale) const {
+    return std::min(kMaxLineWidth, std::max(width, widthMetres / scale));
+  }
 };
 
 // Layers of a draw level (settings byte 0 of a draw-switch record).
@@ -85,6 +95,9 @@ class Style {
   // The entry for a category name: an exact name first, else the longest matching
   // prefix; -1 when none matches.
   int Match(const std::string& category) const;
+  // The entry that draws the outlines and names of the administrative areas: the first
+  // entry marked `ada`; -1 when there is none.
+  int AdaEntry() const;
   // The level for a scale: the first whose scale is at least it, else the last.
   LevelSettings LevelFor(double scale) const;
   // A style of one level and no category entries, so that an image draws before it is

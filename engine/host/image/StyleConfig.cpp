@@ -98,6 +98,35 @@ bool ParseLevels(const ConfigFile& file, std::vector<tagDrawSwicth>& levels, std
   return true;
 }
 
+// The numeric properties of a category entry with the range each takes.
+struct NumberProperty {
+  const char* word;
+  double least;
+  double most;
+  bool whole;  // a whole number
+  double CategoryStyle::*real;
+  int CategoryStyle::*integer;
+};
+
+const NumberProperty kNumberProperties[] = {
+    {"width", 0.0, 100.0, false, &CategoryStyle::width, nullptr},
+    {"width_m", 0.0, 10000.0, false, &CategoryStyle::widthMetres, nullptr},
+    {"casing_width", 0.0, 100.0, false, &CategoryStyle::casingWidth, nullptr},
+    {"outline_width", 0.0, 100.0, false, &CategoryStyle::outlineWidth, nullptr},
+    {"symbol_size", 0.0, 200.0, false, &CategoryStyle::symbolSize, nullptr},
+    {"font", 1.0, 200.0, false, &CategoryStyle::fontSize, nullptr},
+    {"maxscale", 0.0, 1e12, false, &CategoryStyle::maxScale, nullptr},
+    {"labelscale", 0.0, 1e12, false, &CategoryStyle::labelMaxScale, nullptr},
+    {"z", -1000.0, 1000.0, true, nullptr, &CategoryStyle::z},
+};
+
+const NumberProperty* FindNumberProperty(const std::string& word) {
+  for (const NumberProperty& p : kNumberProperties) {
+    if (word == p.word) return &p;
+  }
+  return nullptr;
+}
+
 // One category entry: comma-separated properties, each a word and its value.
 bool ParseCategory(const std::string& pattern, const std::string& value, CategoryStyle& c) {
   c = CategoryStyle{};
@@ -133,17 +162,18 @@ bool ParseCategory(const std::string& pattern, const std::string& value, Categor
       c.light = true;
     } else if (word == "dashed" && arg.empty()) {
       c.dashed = true;
-    } else if (isNumber && number >= 0.0 && number <= 1e12) {
-      if (word == "width") c.width = number;
-      else if (word == "width_m") c.widthMetres = number;
-      else if (word == "casing_width") c.casingWidth = number;
-      else if (word == "outline_width") c.outlineWidth = number;
-      else if (word == "symbol_size") c.symbolSize = number;
-      else if (word == "font") c.fontSize = number;
-      else if (word == "maxscale") c.maxScale = number;
-      else if (word == "labelscale") c.labelMaxScale = number;
-      else if (word == "z") c.z = static_cast<int>(number);
-      else return false;
+    } else if (word == "bold" && arg.empty()) {
+      c.bold = true;
+    } else if (word == "ada" && arg.empty()) {
+      c.ada = true;
+    } else if (const NumberProperty* n = FindNumberProperty(word)) {
+      // A number outside its property's range refuses the whole configuration.
+      if (!isNumber || number < n->least || number > n->most ||
+          (n->whole && number != std::floor(number))) {
+        return false;
+      }
+      if (n->real != nullptr) c.*(n->real) = number;
+      else c.*(n->integer) = static_cast<int>(number);
     } else {
       return false;
     }

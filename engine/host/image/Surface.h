@@ -9,6 +9,8 @@
 #include <cairo.h>
 #include <windows.h>
 
+#include "Style.h"
+
 namespace QxHost {
 
 class Surface {
@@ -38,6 +40,9 @@ class Surface {
   // moved to the middle of the 5-6-5 value nearest to it, because the rasteriser keeps
   // the top bits of each component, which would turn #f2efe9 into #f7efef.
   static void SetSourceColor(cairo_t* cr, double r, double g, double b, double a);
+  static void SetSourceColor(cairo_t* cr, const Color& c) {
+    SetSourceColor(cr, c.r, c.g, c.b, c.a);
+  }
 
  private:
   void Release();

@@ -97,6 +97,8 @@ TEST_F(HostImage, RefusedConfigurationsLeaveTheImageAsItWas) {
       {"image-21levels.cfg", "day"},     {"image-nolevels.cfg", "day"},
       {"image-unordered.cfg", "day"},    {"image-bad.cfg", "badcolor"},
       {"image-bad.cfg", "badproperty"},  {"image-bad.cfg", "loop"},
+      {"image-bad.cfg", "hugez"},        {"image-bad.cfg", "halfz"},
+      {"image-bad.cfg", "widewidth"},    {"image-bad.cfg", "nofont"},
       {"image-plain.cfg", "no-such"},    {"image-plain.cfg", "levels"},
       {"no-such-file.cfg", "day"},
   };
