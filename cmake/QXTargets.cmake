@@ -2,9 +2,28 @@
 # errors, hidden symbols and the optional sanitizers (AddressSanitizer with
 # UndefinedBehaviorSanitizer, or ThreadSanitizer).
 
-# Applies the project's compile settings to one target of our own code.
+# Applies the project's compile settings to one target of our own code: C++17 for the
+# stand-ins, engines, tools and tests.
 function(qx_target_defaults target)
   target_compile_features(${target} PRIVATE cxx_std_17)
+  qx_common_defaults(${target})
+endfunction()
+
+# The library's own targets are compiled as the device's compiler compiles them: C++03
+# (GCC's -std=c++98 is the 1998 standard with its 2003 corrigendum), without exceptions
+# or run-time type information (the device's module runtime has neither), and
+# function-local statics without a guard (the library takes no locks).
+function(qx_library_defaults target)
+  qx_common_defaults(${target})
+  set_target_properties(${target} PROPERTIES CXX_STANDARD 98 CXX_STANDARD_REQUIRED ON)
+  if(NOT MSVC)
+    target_compile_options(${target} PRIVATE
+      -pedantic-errors -fno-exceptions -fno-rtti -fno-threadsafe-statics)
+  endif()
+endfunction()
+
+# What every target of our own code shares, whatever its language level.
+function(qx_common_defaults target)
   set_target_properties(${target} PROPERTIES
     CXX_EXTENSIONS OFF
     CXX_VISIBILITY_PRESET hidden

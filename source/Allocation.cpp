@@ -22,7 +22,7 @@ bool AllocationPermitted() {
 }
 
 void* AllocateBytes(std::size_t size) {
-  if (!AllocationPermitted()) return nullptr;
+  if (!AllocationPermitted()) return NULL;
   return std::malloc(size);
 }
 

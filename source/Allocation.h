@@ -22,7 +22,7 @@ void ReleaseBytes(void* block);
 // allocation fail. Release it with delete.
 template <typename T>
 T* NewObject() {
-  if (!AllocationPermitted()) return nullptr;
+  if (!AllocationPermitted()) return NULL;
   return new (std::nothrow) T();
 }
 

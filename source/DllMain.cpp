@@ -5,8 +5,8 @@
 
 // The DLL is built for the device's 32-bit data model: area codes (`unsigned long`),
 // DWORD values and pointers are 32 bits wide.
-static_assert(sizeof(long) == 4 && sizeof(DWORD) == 4 && sizeof(void*) == 4,
-              "the Windows DLL must be built for a 32-bit target");
+// A build for another data model stops here, as the array size turns negative.
+typedef char QxDataModelCheck[sizeof(long) == 4 && sizeof(DWORD) == 4 && sizeof(void*) == 4 ? 1 : -1];
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD /*reason*/, LPVOID /*reserved*/) {
   return TRUE;

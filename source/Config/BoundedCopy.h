@@ -12,13 +12,12 @@ namespace Velmor {
 // room and terminates it; a null text gives the empty text. Returns the length copied.
 template <std::size_t N>
 std::size_t CopyBounded(char (&room)[N], const char* text, std::size_t maxChars = N - 1) {
-  static_assert(N > 0, "a text needs room for its terminating zero");
   if (maxChars > N - 1) maxChars = N - 1;
   std::size_t length = 0;
-  if (text != nullptr) {
+  if (text != NULL) {
     // memchr reads no further than the first zero, so a shorter text is safe to search.
     const void* end = std::memchr(text, '\0', maxChars);
-    length = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text)
+    length = end != NULL ? static_cast<std::size_t>(static_cast<const char*>(end) - text)
                             : maxChars;
     std::memcpy(room, text, length);
   }

@@ -10,13 +10,13 @@
 
 namespace Velmor {
 
-CFieldList::CFieldList() : m_text(nullptr) {}
+CFieldList::CFieldList() : m_text(NULL) {}
 
-CFieldList::~CFieldList() = default;
+CFieldList::~CFieldList() {}
 
 void CFieldList::SetText(const char* text) {
-  m_text = nullptr;
-  if (text == nullptr) return;
+  m_text = NULL;
+  if (text == NULL) return;
   // The length test stops after the first character beyond the limit.
   std::size_t length = 0;
   while (length <= static_cast<std::size_t>(kIniValueMax) && text[length] != '\0') ++length;
@@ -24,14 +24,14 @@ void CFieldList::SetText(const char* text) {
 }
 
 int CFieldList::GetField(int index, char* field) {
-  if (field == nullptr) return 0;
+  if (field == NULL) return 0;
   field[0] = '\0';
-  if (m_text == nullptr) return 0;
+  if (m_text == NULL) return 0;
 
   const char* position = m_text;
   for (int skipped = 0; skipped < index; ++skipped) {
     const char* comma = std::strchr(position, ',');
-    if (comma == nullptr) return 0;
+    if (comma == NULL) return 0;
     position = comma + 1;
   }
 
@@ -39,18 +39,18 @@ int CFieldList::GetField(int index, char* field) {
   std::size_t length = std::strcspn(position, ",");
   CopyBounded(room, position, length);
   const char* trimmed = TrimBlanks(room);
-  if (trimmed != nullptr) std::memcpy(field, trimmed, std::strlen(trimmed) + 1);
+  if (trimmed != NULL) std::memcpy(field, trimmed, std::strlen(trimmed) + 1);
   return 1;
 }
 
 int CFieldList::GetField(int index, int* number) {
-  if (number == nullptr) return 0;
+  if (number == NULL) return 0;
   *number = 0;
   char field[kFieldRoom];
   if (!GetField(index, field)) return 0;
 
   // strtol instead of sscanf("%d"), whose result is undefined for a number out of range.
-  char* end = nullptr;
+  char* end = NULL;
   long value = std::strtol(field, &end, 10 /* decimal */);
   if (end == field) return 1;
   if (value > INT_MAX) value = INT_MAX;

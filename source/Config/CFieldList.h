@@ -10,7 +10,7 @@ namespace Velmor {
 class CFieldList {
  public:
   // Room that a field text needs: the longest text the list takes and its terminating zero.
-  static constexpr int kFieldRoom = kIniValueMax + 1;
+  static const int kFieldRoom = kIniValueMax + 1;
 
   CFieldList();
   ~CFieldList();

@@ -16,15 +16,15 @@ class CIniFile : public CTextFile {
   CIniFile();
 
   // Frees the sections, then closes the file as CTextFile does.
-  ~CIniFile() override;
+  ~CIniFile();
 
   // Opens and parses the file, replacing the sections; 0 when the file cannot be opened
   // (the old sections then stay), otherwise the result of Parse.
-  int Open(const char* path, const char* mode) override;
+  int Open(const char* path, const char* mode);
 
   // Takes the stream and parses it, replacing the sections; 0 for a null stream (the old
   // sections then stay), otherwise the result of Parse.
-  int Attach(std::FILE* stream) override;
+  int Attach(std::FILE* stream);
 
   // Reads the whole stream from its start into the sections; 1 when it was read however
   // many lines were ignored, 0 without a stream or when it cannot be positioned.

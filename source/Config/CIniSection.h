@@ -11,8 +11,6 @@ namespace Velmor {
 class CIniSection {
  public:
   CIniSection();
-  CIniSection(const CIniSection&) = delete;
-  CIniSection& operator=(const CIniSection&) = delete;
 
   // Frees every entry.
   virtual ~CIniSection();
@@ -42,6 +40,11 @@ class CIniSection {
   char m_name[kIniNameMax + 1];  // at most 30 characters
   CIniEntry* m_firstEntry;       // first entry in file order; null when empty
   CIniSection* m_next;           // the next section of the list, or null
+
+ private:
+  // Not copyable: declared and never defined.
+  CIniSection(const CIniSection&);
+  CIniSection& operator=(const CIniSection&);
 };
 
 }  // namespace Velmor

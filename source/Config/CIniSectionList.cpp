@@ -26,62 +26,62 @@ bool NormaliseName(const char* name, char (&room)[kIniNameMax + 1]) {
 
 }  // namespace
 
-CIniSectionList::CIniSectionList() : m_first(nullptr) {}
+CIniSectionList::CIniSectionList() : m_first(NULL) {}
 
 CIniSectionList::~CIniSectionList() { Clear(); }
 
 CIniSection* CIniSectionList::FindSection(const char* name) {
-  if (name == nullptr) return nullptr;
+  if (name == NULL) return NULL;
   char normalised[kIniNameMax + 1];
-  if (!NormaliseName(name, normalised)) return nullptr;
-  for (CIniSection* section = m_first; section != nullptr; section = section->m_next) {
+  if (!NormaliseName(name, normalised)) return NULL;
+  for (CIniSection* section = m_first; section != NULL; section = section->m_next) {
     if (SameText(section->m_name, normalised)) return section;
   }
-  return nullptr;
+  return NULL;
 }
 
 int CIniSectionList::AddSection(const char* header) {
-  if (header == nullptr || header[0] == '#') return 0;
+  if (header == NULL || header[0] == '#') return 0;
   char name[kIniNameMax + 1];
   if (!NormaliseName(header, name) || name[0] == '\0') return 0;
 
   // The name is compared as it will be stored, so a header is never added twice.
   CIniSection** link = &m_first;
-  for (; *link != nullptr; link = &(*link)->m_next) {
+  for (; *link != NULL; link = &(*link)->m_next) {
     if (SameText((*link)->m_name, name)) return 1;
   }
   CIniSection* section = NewObject<CIniSection>();
-  if (section == nullptr) return 0;
+  if (section == NULL) return 0;
   CopyBounded(section->m_name, name);
   *link = section;
   return 1;
 }
 
 int CIniSectionList::AddLine(const char* section, const char* line, int replace) {
-  if (section == nullptr || line == nullptr) return 0;
+  if (section == NULL || line == NULL) return 0;
   CIniSection* found = FindLineSection(section);
-  return found != nullptr ? found->ParseLine(line, replace) : 0;
+  return found != NULL ? found->ParseLine(line, replace) : 0;
 }
 
 CIniSection* CIniSectionList::FindLineSection(const char* section) {
-  if (section == nullptr) return nullptr;
+  if (section == NULL) return NULL;
   // The name is normalised here and once more by FindSection, as for every lookup.
   char name[kIniNameMax + 1];
-  if (!NormaliseName(section, name)) return nullptr;
+  if (!NormaliseName(section, name)) return NULL;
   return FindSection(name);
 }
 
 int CIniSectionList::GetValue(const char* section, const char* key, char* value) {
-  if (section == nullptr || key == nullptr || value == nullptr) return 0;
+  if (section == NULL || key == NULL || value == NULL) return 0;
   char name[kIniNameMax + 1];
   if (!NormaliseName(section, name)) return 0;
   CIniSection* found = FindSection(name);
-  return found != nullptr ? found->GetValue(key, value) : 0;
+  return found != NULL ? found->GetValue(key, value) : 0;
 }
 
 void CIniSectionList::Clear() {
   // The list allocated its sections, so it frees them; each frees its entries.
-  while (m_first != nullptr) {
+  while (m_first != NULL) {
     CIniSection* next = m_first->m_next;
     delete m_first;
     m_first = next;

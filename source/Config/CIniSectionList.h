@@ -11,8 +11,6 @@ namespace Velmor {
 class CIniSectionList {
  public:
   CIniSectionList();
-  CIniSectionList(const CIniSectionList&) = delete;
-  CIniSectionList& operator=(const CIniSectionList&) = delete;
 
   // Frees every section with its entries.
   virtual ~CIniSectionList();
@@ -39,6 +37,11 @@ class CIniSectionList {
   void Clear();
 
   CIniSection* m_first;  // first section in file order; null when empty
+
+ private:
+  // Not copyable: declared and never defined.
+  CIniSectionList(const CIniSectionList&);
+  CIniSectionList& operator=(const CIniSectionList&);
 };
 
 }  // namespace Velmor

@@ -14,8 +14,6 @@ namespace Velmor {
 class CTextFile {
  public:
   CTextFile();
-  CTextFile(const CTextFile&) = delete;
-  CTextFile& operator=(const CTextFile&) = delete;
 
   // Closes the stream if the object opened it and frees the line buffer.
   virtual ~CTextFile();
@@ -84,6 +82,9 @@ class CTextFile {
   int m_lineSize;       // size of m_line in bytes
 
  private:
+  // Not copyable: declared and never defined.
+  CTextFile(const CTextFile&);
+  CTextFile& operator=(const CTextFile&);
   // True when the last read stopped at the end of the stream rather than on an error or
   // a failed allocation, so that a rewrite never drops the rest of a file.
   bool ReadReachedEnd() const;

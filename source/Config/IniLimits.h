@@ -5,9 +5,9 @@
 
 namespace Velmor {
 
-constexpr int kIniNameMax = 30;    // characters of a section name or a key
-constexpr int kIniValueMax = 512;  // characters of a value, and of a comma-separated list
-constexpr int kIniLineMax = 1024;  // characters of a line that the parser looks at
+static const int kIniNameMax = 30;    // characters of a section name or a key
+static const int kIniValueMax = 512;  // characters of a value, and of a comma-separated list
+static const int kIniLineMax = 1024;  // characters of a line that the parser looks at
 
 }  // namespace Velmor
 

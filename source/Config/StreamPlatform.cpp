@@ -4,7 +4,6 @@
 #include <cstring>
 
 #if defined(_WIN32)
-#include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -19,7 +18,7 @@ namespace {
 LineChunk ReadLineChunkByCharacter(std::FILE* stream, char* dst, int room) {
   LineChunk chunk;
   while (chunk.stored < room - 1) {
-    int c = std::getc(stream);
+    int c = std::fgetc(stream);
     if (c == EOF) break;
     chunk.consumed = true;
     if (c == '\n') {
@@ -27,7 +26,7 @@ LineChunk ReadLineChunkByCharacter(std::FILE* stream, char* dst, int room) {
       break;
     }
     if (c == '\r') {
-      int next = std::getc(stream);
+      int next = std::fgetc(stream);
       if (next != '\n' && next != EOF) std::ungetc(next, stream);
       chunk.lineEnd = true;
       break;
@@ -67,16 +66,16 @@ LineChunk ReadLineChunk(std::FILE* stream, char* dst, int room) {
     if (wanted > roomLeft) wanted = roomLeft;
     // The first CR or LF among the wanted characters, if any.
     char* end = static_cast<char*>(std::memchr(begin, '\n', wanted));
-    const std::size_t beforeLf = end != nullptr ? static_cast<std::size_t>(end - begin) : wanted;
+    const std::size_t beforeLf = end != NULL ? static_cast<std::size_t>(end - begin) : wanted;
     char* cr = static_cast<char*>(std::memchr(begin, '\r', beforeLf));
-    if (cr != nullptr) end = cr;
-    const std::size_t taken = end != nullptr ? static_cast<std::size_t>(end - begin) : wanted;
+    if (cr != NULL) end = cr;
+    const std::size_t taken = end != NULL ? static_cast<std::size_t>(end - begin) : wanted;
 
     std::memcpy(dst + chunk.stored, begin, taken);
     chunk.stored += static_cast<int>(taken);
     stream->_IO_read_ptr = begin + taken;
     if (taken > 0) chunk.consumed = true;
-    if (end != nullptr) {
+    if (end != NULL) {
       chunk.consumed = true;
       chunk.lineEnd = true;
       ++stream->_IO_read_ptr;  // the line end is taken, not stored
@@ -102,32 +101,68 @@ LineChunk ReadLineChunk(std::FILE* stream, char* dst, int room) {
 
 #if defined(_WIN32)
 
+namespace {
+
+// The device's runtime has neither tmpfile nor a delete-on-close mode of fopen, so a
+// scratch stream is a uniquely named file of the temporary folder, opened with _wfopen
+// and removed by CloseStream. The open scratch streams and their names are kept here:
+// the rewrite operations use one at a time, and like the rest of the text file stream
+// the table is used by one thread at a time.
+const int kScratchSlots = 4;
+
+struct ScratchFile {
+  std::FILE* stream;
+  wchar_t name[MAX_PATH];
+};
+
+ScratchFile g_scratch[kScratchSlots];
+
+}  // namespace
+
 std::FILE* OpenScratchStream() {
-  // The runtime's tmpfile creates its file in the root of the current drive, which a
-  // user may not write to; the user's temporary folder always takes a file. "D" makes the
-  // runtime delete the file when the stream is closed.
-  char folder[MAX_PATH + 1];
-  char name[MAX_PATH + 1];
-  DWORD length = GetTempPathA(sizeof folder, folder);
-  if (length > 0 && length < sizeof folder &&
-      GetTempFileNameA(folder, "qx", 0 /* unique name */, name) != 0) {
-    std::FILE* stream = std::fopen(name, "w+bD");
-    if (stream != nullptr) return stream;
-    DeleteFileA(name);
+  ScratchFile* slot = NULL;
+  for (int i = 0; i < kScratchSlots && slot == NULL; ++i) {
+    if (g_scratch[i].stream == NULL) slot = &g_scratch[i];
   }
-  return std::tmpfile();
+  if (slot == NULL) return NULL;
+
+  wchar_t folder[MAX_PATH];
+  const DWORD length = GetTempPathW(MAX_PATH, folder);
+  if (length == 0 || length >= MAX_PATH) return NULL;
+  if (GetTempFileNameW(folder, L"qx", 0 /* unique name, file created */, slot->name) == 0) {
+    return NULL;
+  }
+  std::FILE* stream = _wfopen(slot->name, L"w+b");
+  if (stream == NULL) {
+    DeleteFileW(slot->name);
+    return NULL;
+  }
+  slot->stream = stream;
+  return stream;
 }
 
-int TruncateAtPosition(std::FILE* stream) {
-  if (std::fflush(stream) != 0) return 0;
-  long position = std::ftell(stream);
-  if (position < 0) return 0;
-  return _chsize(_fileno(stream), position) == 0 ? 1 : 0;
+int CloseStream(std::FILE* stream) {
+  const int result = std::fclose(stream);
+  for (int i = 0; i < kScratchSlots; ++i) {
+    if (g_scratch[i].stream == stream) {
+      DeleteFileW(g_scratch[i].name);
+      g_scratch[i].stream = NULL;
+    }
+  }
+  return result;
 }
+
+bool CanTruncateStreams() { return false; }
+
+int TruncateAtPosition(std::FILE* /*stream*/) { return 0; }
 
 #else
 
 std::FILE* OpenScratchStream() { return std::tmpfile(); }
+
+int CloseStream(std::FILE* stream) { return std::fclose(stream); }
+
+bool CanTruncateStreams() { return true; }
 
 int TruncateAtPosition(std::FILE* stream) {
   if (std::fflush(stream) != 0) return 0;

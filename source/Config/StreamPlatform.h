@@ -9,19 +9,29 @@
 namespace Velmor {
 
 // A new empty stream open for reading and writing in binary mode, positioned at its start
-// and removed when closed with fclose; null when none can be made.
+// and removed when closed with CloseStream; null when none can be made.
 std::FILE* OpenScratchStream();
 
+// Closes a stream with fclose; a scratch stream's file is removed as well. 0 when fclose
+// succeeded, as fclose reports it.
+int CloseStream(std::FILE* stream);
+
+// True where TruncateAtPosition can cut a stream's file; false on Windows, whose device
+// runtime gives no way from a stream to its file.
+bool CanTruncateStreams();
+
 // Flushes the stream and cuts its file behind the current position; 1 on success, 0 when
-// the flush, the position or the cut fails (for example on a stream that is no file).
+// the flush, the position or the cut fails (for example on a stream that is no file), and
+// always 0 where CanTruncateStreams is false.
 int TruncateAtPosition(std::FILE* stream);
 
 // What one ReadLineChunk took from the stream.
 struct LineChunk {
-  int stored = 0;         // characters stored, line end excluded
-  bool consumed = false;  // anything at all was taken from the stream
-  bool lineEnd = false;   // the chunk ended at a line end, which was taken and not stored
-  bool full = false;      // the room was filled before a line end or the end of the stream
+  LineChunk() : stored(0), consumed(false), lineEnd(false), full(false) {}
+  int stored;     // characters stored, line end excluded
+  bool consumed;  // anything at all was taken from the stream
+  bool lineEnd;   // the chunk ended at a line end, which was taken and not stored
+  bool full;      // the room was filled before a line end or the end of the stream
 };
 
 // Reads at most room - 1 characters into dst, as fgets would, and terminates them. A line

@@ -12,10 +12,10 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 char* TrimBlanks(char* text) {
-  if (text == nullptr) return nullptr;
+  if (text == NULL) return NULL;
   char* first = text;
   while (IsBlank(*first)) ++first;
-  if (*first == '\0') return nullptr;
+  if (*first == '\0') return NULL;
   char* end = first + std::strlen(first);
   while (end > first && IsBlank(end[-1])) --end;
   *end = '\0';

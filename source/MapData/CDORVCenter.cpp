@@ -1,13 +1,25 @@
 // The map data center and the two process-wide centers.
 #include "MapData/CDORVCenter.h"
 
+#include <cstddef>
+
 namespace Velmor {
 
-CDORVCenter::CDORVCenter() = default;
+CDORVCenter::CDORVCenter() {}
 
-CDORVCenter::CDORVCenter(const CDORVCenter& other) = default;
+CDORVCenter::CDORVCenter(const CDORVCenter& other)
+    : m_mapFiles(other.m_mapFiles),
+      m_mapReader(other.m_mapReader),
+      m_roam(other.m_roam),
+      m_geocoder(other.m_geocoder) {}
 
-CDORVCenter& CDORVCenter::operator=(const CDORVCenter& other) = default;
+CDORVCenter& CDORVCenter::operator=(const CDORVCenter& other) {
+  m_mapFiles = other.m_mapFiles;
+  m_mapReader = other.m_mapReader;
+  m_roam = other.m_roam;
+  m_geocoder = other.m_geocoder;
+  return *this;
+}
 
 CDORVCenter::~CDORVCenter() { Destroy(); }
 
@@ -21,12 +33,12 @@ CGeocoder& CDORVCenter::GetGeocoder() { return m_geocoder; }
 
 int CDORVCenter::Create(const char* cfgFile, const char* roamArg, const char* dataDir,
                         const char* fileList) {
-  if (cfgFile == nullptr) return 0;
+  if (cfgFile == NULL) return 0;
   // Each wrapper would release its own old object as it is re-created, the file set
   // first; releasing all of them first keeps the order of dependency.
   Destroy();
 
-  int made = fileList == nullptr ? m_mapFiles.Create(cfgFile, dataDir)
+  int made = fileList == NULL ? m_mapFiles.Create(cfgFile, dataDir)
                                  : m_mapFiles.CreateEx(cfgFile, dataDir, fileList);
   if (made == 0) return 0;
   if (m_mapReader.Create(m_mapFiles) == 0) return 0;

@@ -12,10 +12,13 @@
 namespace Velmor {
 
 // Chooses a process-wide center. Every value other than 0 selects the second center, so
-// the type is an int underneath and any value may be passed.
-enum DORV_CENTER_TYPE_tag : int {
+// the type is an int underneath and any value may be passed: the two bounds give the
+// enumeration the whole range of a 32-bit int.
+enum DORV_CENTER_TYPE_tag {
   DORV_CENTER_QUERY = 0,        // the center the application keeps for its own queries
   DORV_CENTER_MAP_SERVICE = 1,  // the center the map service draws from
+  DORV_CENTER_TYPE_MIN = -0x7FFFFFFF - 1,
+  DORV_CENTER_TYPE_MAX = 0x7FFFFFFF
 };
 
 // Holds one wrapper of each kind. The reader and the area object are made on the file

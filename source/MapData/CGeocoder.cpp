@@ -2,6 +2,8 @@
 // to the engine function of the same name and form.
 #include "MapData/CGeocoder.h"
 
+#include <cstddef>
+
 #include "MapData/XEL_Config.h"
 #include "MapData/XEL_Geocode.h"
 
@@ -12,12 +14,12 @@ namespace {
 // The attached flag of a copy: a copy never becomes a second owner, so an owned geocoder
 // is held attached; an empty or attached source passes on its own flag.
 int CopiedAttachedFlag(XEL_GEOCODE handle, int attached) {
-  return handle != nullptr && attached == 0 ? 1 : attached;
+  return handle != NULL && attached == 0 ? 1 : attached;
 }
 
 }  // namespace
 
-CGeocoder::CGeocoder() : m_handle(nullptr), m_attached(0) {}
+CGeocoder::CGeocoder() : m_handle(NULL), m_attached(0) {}
 
 CGeocoder::CGeocoder(const CGeocoder& other)
     : m_handle(other.m_handle),
@@ -37,7 +39,7 @@ CGeocoder::~CGeocoder() { Destroy(); }
 int CGeocoder::Create(XEL_READER reader, XEL_ROAM roam) {
   Destroy();
   m_handle = XelGeoCreate(reader, roam);
-  if (m_handle == nullptr) return 0;
+  if (m_handle == NULL) return 0;
   m_attached = 0;  // this wrapper created the geocoder and owns it
   return 1;
 }
@@ -53,8 +55,8 @@ int CGeocoder::Create(XEL_READER reader, const char* cfgFile, XEL_ROAM roam) {
 int CGeocoder::Config(const char* cfgFile) { return XelCfgConfigGeoHandle(cfgFile, m_handle); }
 
 void CGeocoder::Destroy() {
-  if (m_handle != nullptr && m_attached == 0) XelGeoDestroy(m_handle);  // the owner releases
-  m_handle = nullptr;
+  if (m_handle != NULL && m_attached == 0) XelGeoDestroy(m_handle);  // the owner releases
+  m_handle = NULL;
 }
 
 int CGeocoder::Attach(XEL_GEOCODE geo) {
@@ -66,7 +68,7 @@ int CGeocoder::Attach(XEL_GEOCODE geo) {
 
 XEL_GEOCODE CGeocoder::Detach() {
   XEL_GEOCODE geo = m_handle;
-  m_handle = nullptr;
+  m_handle = NULL;
   m_attached = 0;
   return geo;
 }

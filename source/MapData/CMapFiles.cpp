@@ -17,22 +17,23 @@ namespace {
 // The attached flag of a copy: a copy never becomes a second owner, so an owned set is
 // held attached; an empty or attached source passes on its own flag.
 int CopiedAttachedFlag(XEL_FILES handle, int attached) {
-  return handle != nullptr && attached == 0 ? 1 : attached;
+  return handle != NULL && attached == 0 ? 1 : attached;
 }
 
 // The longest path the platform opens, in characters; longer paths are never cut, since a
 // cut path names some other file.
-constexpr std::size_t kPathMax = 260;
+const std::size_t kPathMax = 260;
 
 // The section and keys of the configuration file that data-set loading reads.
-constexpr const char* kDataSetSection = "dataset";
-constexpr const char* kBufferKey = "buffer";
-constexpr const char* kPathKey = "path";
+const char* const kDataSetSection = "dataset";
+const char* const kBufferKey = "buffer";
+const char* const kPathKey = "path";
 
 bool IsPathBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A piece of a text: its first character and its length.
 struct Span {
+  Span(const char* first, std::size_t count) : text(first), length(count) {}
   const char* text;
   std::size_t length;
 };
@@ -71,7 +72,7 @@ class PathText {
     span = TrimPathBlanks(span);
     Append(span);
     if (span.length == 0 || (span.text[span.length - 1] != '\\' && span.text[span.length - 1] != '/')) {
-      Append(Span{"\\", 1});
+      Append(Span("\\", 1));
     }
   }
 
@@ -86,7 +87,7 @@ class PathText {
 
 }  // namespace
 
-CMapFiles::CMapFiles() : m_handle(nullptr), m_attached(0) {}
+CMapFiles::CMapFiles() : m_handle(NULL), m_attached(0) {}
 
 CMapFiles::CMapFiles(const CMapFiles& other)
     : m_handle(other.m_handle),
@@ -106,7 +107,7 @@ CMapFiles::~CMapFiles() { Destroy(); }
 int CMapFiles::Create() {
   Destroy();
   m_handle = XelFilesCreate();
-  if (m_handle == nullptr) return 0;
+  if (m_handle == NULL) return 0;
   m_attached = 0;  // this wrapper created the set and owns it
   return 1;
 }
@@ -141,22 +142,22 @@ int CMapFiles::CreateEx(const char* cfgFile, const char* dataDir, const char* fi
   // The base directory: the data directory, then the path of the data set, each with its
   // separator; without a data directory there is no separator in front of the path.
   PathText base;
-  if (dataDir != nullptr) base.AppendDirectory(Span{dataDir, std::strlen(dataDir)});
+  if (dataDir != NULL) base.AppendDirectory(Span(dataDir, std::strlen(dataDir)));
   if (document.m_sections.GetValue(kDataSetSection, kPathKey, value)) {
-    base.AppendDirectory(Span{value, std::strlen(value)});
+    base.AppendDirectory(Span(value, std::strlen(value)));
   }
 
   // Every item of the list, whole and trimmed, an empty one included, however long the
   // list is. A path that does not fit is not opened; the engine's answers are not read.
-  if (fileList != nullptr) {
+  if (fileList != NULL) {
     const char* item = fileList;
     for (;;) {
       const char* comma = std::strchr(item, ',');
-      std::size_t length = comma != nullptr ? static_cast<std::size_t>(comma - item) : std::strlen(item);
+      std::size_t length = comma != NULL ? static_cast<std::size_t>(comma - item) : std::strlen(item);
       PathText path = base;
-      path.Append(TrimPathBlanks(Span{item, length}));
+      path.Append(TrimPathBlanks(Span(item, length)));
       if (path.Fits()) XelFilesOpen(m_handle, path.Text(), 1 /* the engine's open option */);
-      if (comma == nullptr) break;
+      if (comma == NULL) break;
       item = comma + 1;
     }
   }
@@ -168,8 +169,8 @@ int CMapFiles::Config(const char* cfgFile, const char* dataDir) {
 }
 
 void CMapFiles::Destroy() {
-  if (m_handle != nullptr && m_attached == 0) XelFilesDestroy(m_handle);  // the owner releases
-  m_handle = nullptr;
+  if (m_handle != NULL && m_attached == 0) XelFilesDestroy(m_handle);  // the owner releases
+  m_handle = NULL;
 }
 
 int CMapFiles::Attach(XEL_FILES files) {
@@ -181,7 +182,7 @@ int CMapFiles::Attach(XEL_FILES files) {
 
 XEL_FILES CMapFiles::Detach() {
   XEL_FILES files = m_handle;
-  m_handle = nullptr;
+  m_handle = NULL;
   m_attached = 0;
   return files;
 }
@@ -193,20 +194,20 @@ int CMapFiles::OpenFile(const char* path, int option) {
 }
 
 void CMapFiles::CloseFile(int file) {
-  if (m_handle != nullptr) XelFilesCloseFile(m_handle, file);
+  if (m_handle != NULL) XelFilesCloseFile(m_handle, file);
 }
 
 void CMapFiles::CloseAll() {
-  if (m_handle != nullptr) XelFilesCloseAll(m_handle);
+  if (m_handle != NULL) XelFilesCloseAll(m_handle);
 }
 
 int CMapFiles::GetBound(tagLonLat& first, tagLonLat& second) {
-  if (m_handle == nullptr) return 0;
+  if (m_handle == NULL) return 0;
   return XelFilesGetBound(m_handle, first, second);
 }
 
 int CMapFiles::GetBound(_Bin_LonLat& first, _Bin_LonLat& second) {
-  if (m_handle == nullptr) return 0;
+  if (m_handle == NULL) return 0;
   return XelFilesGetBound(m_handle, first, second);
 }
 

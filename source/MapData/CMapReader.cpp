@@ -2,7 +2,7 @@
 // the library's own attribute search by name and by direction.
 #include "MapData/CMapReader.h"
 
-#include <cstdint>
+#include "QX_Integers.h"
 #include <cstring>
 
 #include "MapData/XEL_Read.h"
@@ -13,22 +13,22 @@ namespace {
 
 // Buffers that the search by name hands to the engine for one attribute; the engine
 // writes at most this many bytes, terminating zero included.
-constexpr int kAttrFirstSize = 6;
-constexpr int kAttrNameSize = 21;
-constexpr int kAttrValueSize = 301;
+const int kAttrFirstSize = 6;
+const int kAttrNameSize = 21;
+const int kAttrValueSize = 301;
 // The search by name asks the engine for attribute indexes 0 to kMaxAttrs - 1 at most.
-constexpr int kMaxAttrs = 50;
+const int kMaxAttrs = 50;
 // With a condition, an attribute counts only when its first text carries this mark at
 // this index.
-constexpr char kAttrMark = '-';
-constexpr int kAttrMarkIndex = 3;
+const char kAttrMark = '-';
+const int kAttrMarkIndex = 3;
 // The option that every feature walk is started with.
-constexpr int kWalkStartOption = 1;
+const int kWalkStartOption = 1;
 
 // The attached flag of a copy: a copy never becomes a second owner, so an owned reader is
 // held attached; an empty or attached source passes on its own flag.
 int CopiedAttachedFlag(XEL_READER handle, int attached) {
-  return handle != nullptr && attached == 0 ? 1 : attached;
+  return handle != NULL && attached == 0 ? 1 : attached;
 }
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -36,29 +36,29 @@ char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 // The search by name compares every attribute name with the requested one, so it compares
 // whole machine words rather than letter by letter: the requested name is lowered once,
 // and each attribute name is read from a buffer of whole words.
-constexpr int kNameWordBytes = 8;
-constexpr int kNameWords = (kAttrNameSize + kNameWordBytes - 1) / kNameWordBytes;
+const int kNameWordBytes = 8;
+const int kNameWords = (kAttrNameSize + kNameWordBytes - 1) / kNameWordBytes;
 // Room of the name buffer: the engine writes kAttrNameSize bytes at most, the rest of the
 // last word is only read.
-constexpr int kAttrNameRoom = kNameWords * kNameWordBytes;
+const int kAttrNameRoom = kNameWords * kNameWordBytes;
 
-std::uint64_t LoadWord(const char* bytes) {
-  std::uint64_t word;
+QxUInt64 LoadWord(const char* bytes) {
+  QxUInt64 word;
   std::memcpy(&word, bytes, sizeof word);
   return word;
 }
 
 // Lowers the ASCII capitals among the eight bytes of a word; every other byte, those of
 // 0x80 and above included, stays as it is.
-std::uint64_t LowerAsciiWord(std::uint64_t word) {
-  constexpr std::uint64_t kEachByte = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighBits = kEachByte * 0x80;
-  const std::uint64_t low7 = word & ~kHighBits;
+QxUInt64 LowerAsciiWord(QxUInt64 word) {
+  const QxUInt64 kEachByte = QX_UINT64(0x01010101u, 0x01010101u);
+  const QxUInt64 kHighBits = kEachByte * 0x80;
+  const QxUInt64 low7 = word & ~kHighBits;
   // The high bit of each byte says: above 'Z', or at least 'A'; no byte carries into the
   // next, since a seven-bit value plus either constant stays below 0x100.
-  const std::uint64_t aboveZ = low7 + kEachByte * (0x7F - 'Z');
-  const std::uint64_t fromA = low7 + kEachByte * (0x80 - 'A');
-  const std::uint64_t capitals = fromA & ~aboveZ & ~word & kHighBits;
+  const QxUInt64 aboveZ = low7 + kEachByte * (0x7F - 'Z');
+  const QxUInt64 fromA = low7 + kEachByte * (0x80 - 'A');
+  const QxUInt64 capitals = fromA & ~aboveZ & ~word & kHighBits;
   return word | (capitals >> 2);  // 0x80 >> 2 is 0x20, the case bit
 }
 
@@ -86,17 +86,17 @@ class AttrNamePattern {
   // True when the text in a name buffer of kAttrNameRoom bytes equals the name, ignoring
   // the case of ASCII letters. Bytes behind the text's terminating zero do not count.
   bool Matches(const char* text) const {
-    std::uint64_t differing = 0;
+    QxUInt64 differing = 0;
     for (int w = 0; w < kNameWords; ++w) {
-      const std::uint64_t lowered = LowerAsciiWord(LoadWord(text + w * kNameWordBytes));
+      const QxUInt64 lowered = LowerAsciiWord(LoadWord(text + w * kNameWordBytes));
       differing |= (lowered ^ m_lowered[w]) & m_counted[w];
     }
     return differing == 0;
   }
 
  private:
-  std::uint64_t m_lowered[kNameWords];
-  std::uint64_t m_counted[kNameWords];
+  QxUInt64 m_lowered[kNameWords];
+  QxUInt64 m_counted[kNameWords];
 };
 
 // True when the first text itself reaches the mark's index and carries the mark there.
@@ -111,7 +111,7 @@ bool HasAttrMark(const char* first) {
 
 }  // namespace
 
-CMapReader::CMapReader() : m_handle(nullptr), m_attached(0) {}
+CMapReader::CMapReader() : m_handle(NULL), m_attached(0) {}
 
 CMapReader::CMapReader(const CMapReader& other)
     : m_handle(other.m_handle),
@@ -131,14 +131,14 @@ CMapReader::~CMapReader() { Destroy(); }
 int CMapReader::Create(XEL_FILES files) {
   Destroy();
   m_handle = XelReaderCreate(files);
-  if (m_handle == nullptr) return 0;
+  if (m_handle == NULL) return 0;
   m_attached = 0;  // this wrapper created the reader and owns it
   return 1;
 }
 
 void CMapReader::Destroy() {
-  if (m_handle != nullptr && m_attached == 0) XelReaderDestroy(m_handle);  // the owner releases
-  m_handle = nullptr;
+  if (m_handle != NULL && m_attached == 0) XelReaderDestroy(m_handle);  // the owner releases
+  m_handle = NULL;
 }
 
 int CMapReader::Attach(XEL_READER reader) {
@@ -150,7 +150,7 @@ int CMapReader::Attach(XEL_READER reader) {
 
 XEL_READER CMapReader::Detach() {
   XEL_READER reader = m_handle;
-  m_handle = nullptr;
+  m_handle = NULL;
   m_attached = 0;
   return reader;
 }
@@ -169,7 +169,7 @@ void CMapReader::PriLimit(char low, char high) { XelReaderPriLimit(m_handle, low
 
 void CMapReader::CatLimit(char kind, char* text) { XelReaderCatLimit(m_handle, kind, text); }
 
-void CMapReader::Reset() { XelReaderReset(m_handle, nullptr /* no text */, kWalkStartOption); }
+void CMapReader::Reset() { XelReaderReset(m_handle, NULL /* no text */, kWalkStartOption); }
 
 int CMapReader::NextFeature(char* text1, char* text2, char* text3, _XEL_FEATURE_ID& id,
                             tagLonLat*& points, double& value) {
@@ -191,7 +191,7 @@ int CMapReader::FeatureNearest(const tagLonLat& position, double distance,
 }
 
 int CMapReader::FeaturePoints(_XEL_FEATURE_ID id, tagLonLat*& points) {
-  if (m_handle == nullptr) return 0;
+  if (m_handle == NULL) return 0;
   return XelFeaturePoints(m_handle, id, points);
 }
 
@@ -209,7 +209,7 @@ int CMapReader::FeatureOneAttr(_XEL_FEATURE_ID id, const char* name, char* value
   char attrValue[kAttrValueSize] = {};
 
   if (XelFeatureIdIsNone(id)) return 0;
-  if (name == nullptr || value == nullptr) return 0;
+  if (name == NULL || value == NULL) return 0;
   AttrNamePattern pattern;
   const bool nameFits = pattern.Set(name);
 

@@ -2,7 +2,9 @@
 // and the library's own count of an area's children.
 #include "MapData/CRoam.h"
 
-#include <cstdint>
+#include <cstddef>
+
+#include "QX_Integers.h"
 
 #include "MapData/XEL_Config.h"
 #include "MapData/XEL_Roam.h"
@@ -12,19 +14,19 @@ namespace Velmor {
 namespace {
 
 // The area code that names no area; codes are 32 bits on the device.
-constexpr std::uint32_t kNoArea = 0xFFFFFFFFu;
+const QxUInt32 kNoArea = 0xFFFFFFFFu;
 // GetChildAdaCount gives the engine room for this many codes only: it needs the counter.
-constexpr unsigned short kCountCapacity = 1;
+const unsigned short kCountCapacity = 1;
 
 // The attached flag of a copy: a copy never becomes a second owner, so an owned object is
 // held attached; an empty or attached source passes on its own flag.
 int CopiedAttachedFlag(XEL_ROAM handle, int attached) {
-  return handle != nullptr && attached == 0 ? 1 : attached;
+  return handle != NULL && attached == 0 ? 1 : attached;
 }
 
 }  // namespace
 
-CRoam::CRoam() : m_handle(nullptr), m_attached(0) {}
+CRoam::CRoam() : m_handle(NULL), m_attached(0) {}
 
 CRoam::CRoam(const CRoam& other)
     : m_handle(other.m_handle),
@@ -44,7 +46,7 @@ CRoam::~CRoam() { Destroy(); }
 int CRoam::Create(XEL_FILES files) {
   Destroy();
   m_handle = XelRoamCreate(files);
-  if (m_handle == nullptr) return 0;
+  if (m_handle == NULL) return 0;
   m_attached = 0;  // this wrapper created the object and owns it
   return 1;
 }
@@ -62,8 +64,8 @@ int CRoam::Config(const char* cfgFile, const char* arg) {
 }
 
 void CRoam::Destroy() {
-  if (m_handle != nullptr && m_attached == 0) XelRoamDestroy(m_handle);  // the owner releases
-  m_handle = nullptr;
+  if (m_handle != NULL && m_attached == 0) XelRoamDestroy(m_handle);  // the owner releases
+  m_handle = NULL;
 }
 
 int CRoam::Attach(XEL_ROAM roam) {
@@ -75,7 +77,7 @@ int CRoam::Attach(XEL_ROAM roam) {
 
 XEL_ROAM CRoam::Detach() {
   XEL_ROAM roam = m_handle;
-  m_handle = nullptr;
+  m_handle = NULL;
   m_attached = 0;
   return roam;
 }
@@ -96,7 +98,7 @@ int CRoam::ChildrenAda(unsigned long area, unsigned long* codes, unsigned short 
 }
 
 int CRoam::GetChildAdaCount(unsigned long area) {
-  if (static_cast<std::uint32_t>(area) == kNoArea) return -1;
+  if (static_cast<QxUInt32>(area) == kNoArea) return -1;
   unsigned long codes[kCountCapacity] = {};  // written by the engine, never read
   unsigned short count = 0;
   const int result = XelRoamChildrenAda(m_handle, area, codes, kCountCapacity, count);
@@ -139,7 +141,7 @@ unsigned long CRoam::NextRgn(unsigned long& number, tagLonLat& position, char* t
   const int result = XelRoamNextRgn(m_handle, number, position, text, points);
   // The device's unsigned long is 32 bits: the result keeps the int's bit pattern, so -1
   // is 4294967295 on every host.
-  return static_cast<unsigned long>(static_cast<std::uint32_t>(result));
+  return static_cast<unsigned long>(static_cast<QxUInt32>(result));
 }
 
 int CRoam::OpenColorFile(const char* path, int option) {

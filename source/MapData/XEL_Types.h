@@ -3,7 +3,7 @@
 #ifndef QX_MAPDATA_XEL_TYPES_H
 #define QX_MAPDATA_XEL_TYPES_H
 
-#include <cstdint>
+#include "QX_Integers.h"
 
 #include <windows.h>
 
@@ -24,29 +24,31 @@ struct tagLonLat {
 // A feature identifier: four 32-bit words, copied whole. A first word of 0 or
 // 0xFFFFFFFF names no feature.
 struct _XEL_FEATURE_ID {
-  std::uint32_t words[4];
+  QxUInt32 words[4];
 };
 
 // The engine's integer coordinate form; the library only passes it on.
 struct _Bin_LonLat {
-  std::int32_t lon;
-  std::int32_t lat;
+  QxInt32 lon;
+  QxInt32 lat;
 };
 
 // One draw level of the engine's draw-switch table: the level's scale, then settings
 // that the library copies without reading them.
 struct tagDrawSwicth {
   double scale;
-  std::uint8_t settings[32];
+  QxUInt8 settings[32];
 };
 
 // Called by the engine whenever it draws the overlay of an image: its drawing surface
 // and the parameter registered with the callback.
 typedef void (*XEL_OVERLAY_CALLBACK)(SGSUR surface, void* param);
 
-static_assert(sizeof(tagLonLat) == 16, "tagLonLat is two doubles");
-static_assert(sizeof(_XEL_FEATURE_ID) == 16, "a feature identifier is 16 bytes");
-static_assert(sizeof(tagDrawSwicth) == 40, "a draw-switch record is 40 bytes");
+// The engine's binary layouts: a build whose sizes differ stops here, as the array size
+// turns negative.
+typedef char XelLonLatSizeCheck[sizeof(tagLonLat) == 16 ? 1 : -1];
+typedef char XelFeatureIdSizeCheck[sizeof(_XEL_FEATURE_ID) == 16 ? 1 : -1];
+typedef char XelDrawSwitchSizeCheck[sizeof(tagDrawSwicth) == 40 ? 1 : -1];
 
 // True when the identifier names no feature (first word 0 or 0xFFFFFFFF).
 inline bool XelFeatureIdIsNone(const _XEL_FEATURE_ID& id) {

@@ -16,7 +16,7 @@ class CMapOverlay {
 
  protected:
   // The library holds overlays by pointer and never deletes one.
-  ~CMapOverlay() = default;
+  ~CMapOverlay() {}
 };
 
 }  // namespace Velmor

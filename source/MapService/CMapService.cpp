@@ -4,12 +4,12 @@
 
 namespace Velmor {
 
-CMapService::CMapService() = default;
+CMapService::CMapService() {}
 
 CMapService::CMapService(const CMapService&) {}
 
 CMapService& CMapService::operator=(const CMapService&) { return *this; }
 
-CMapService::~CMapService() = default;
+CMapService::~CMapService() {}
 
 }  // namespace Velmor

@@ -1,7 +1,9 @@
 // The map service's implementation over the drawing object.
 #include "MapService/CMapServiceImpl.h"
 
-#include <cstdint>
+#include <cstddef>
+
+#include "QX_Integers.h"
 
 #include "Allocation.h"
 #include "MapData/CDORVCenter.h"
@@ -13,7 +15,7 @@ namespace {
 
 // Set by the first successful GetOrCreateInstance and never reset: the service lives
 // until the process ends. A plain pointer, so nothing is built when the module loads.
-CMapServiceImpl* g_instance = nullptr;
+CMapServiceImpl* g_instance = NULL;
 
 // The interface reports success as exactly 1.
 int OneOrZero(int result) { return result != 0 ? 1 : 0; }
@@ -21,30 +23,30 @@ int OneOrZero(int result) { return result != 0 ? 1 : 0; }
 // A screen coordinate moved by `delta`, wrapping as a 32-bit value rather than
 // overflowing whatever the engine gave.
 LONG Moved(LONG value, int delta) {
-  return static_cast<LONG>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(delta));
+  return static_cast<LONG>(static_cast<QxUInt32>(value) + static_cast<QxUInt32>(delta));
 }
 
 // Registered with the engine for every overlay; the engine's surface is not handed on.
 void DrawOverlayCallback(SGSUR /*surface*/, void* param) {
   CMapServiceImpl* service = CMapServiceImpl::Instance();
-  if (service != nullptr) service->DrawOverlay(param);
+  if (service != NULL) service->DrawOverlay(param);
 }
 
 }  // namespace
 
-CMapServiceImpl::CMapServiceImpl() : m_overlay(nullptr) {}
+CMapServiceImpl::CMapServiceImpl() : m_overlay(NULL) {}
 
-CMapServiceImpl::~CMapServiceImpl() = default;
+CMapServiceImpl::~CMapServiceImpl() {}
 
 CMapServiceImpl* CMapServiceImpl::Instance() { return g_instance; }
 
 CMapServiceImpl* CMapServiceImpl::GetOrCreateInstance() {
-  if (g_instance == nullptr) g_instance = NewObject<CMapServiceImpl>();
+  if (g_instance == NULL) g_instance = NewObject<CMapServiceImpl>();
   return g_instance;
 }
 
 void CMapServiceImpl::DrawOverlay(void* param) {
-  if (m_overlay != nullptr) m_overlay->Draw(param);
+  if (m_overlay != NULL) m_overlay->Draw(param);
 }
 
 XEL_IMAGE CMapServiceImpl::GetImage() { return m_draw.GetImage(); }
@@ -250,7 +252,7 @@ double CMapServiceImpl::GetScaleByLevel(int level) { return m_draw.GetScaleByLev
 void CMapServiceImpl::SetOverlay(CMapOverlay* overlay) {
   // The previous overlay is simply forgotten: it belongs to the application.
   m_overlay = overlay;
-  void* param = overlay != nullptr ? overlay->GetDrawParam() : nullptr;
+  void* param = overlay != NULL ? overlay->GetDrawParam() : NULL;
   // Registered also for no overlay: the callback then finds none and draws nothing.
   XelImageSetExternalDrawOverlay(m_draw.GetImage(), DrawOverlayCallback, param);
 }

@@ -14,9 +14,7 @@ namespace Velmor {
 class CMapServiceImpl : public CMapService {
  public:
   CMapServiceImpl();
-  ~CMapServiceImpl() override;
-  CMapServiceImpl(const CMapServiceImpl&) = delete;
-  CMapServiceImpl& operator=(const CMapServiceImpl&) = delete;
+  ~CMapServiceImpl();
 
   // The process-wide instance; null until GetOrCreateInstance made it.
   static CMapServiceImpl* Instance();
@@ -27,65 +25,68 @@ class CMapServiceImpl : public CMapService {
   // Calls the overlay's Draw with `param`, if an overlay is set.
   void DrawOverlay(void* param);
 
-  XEL_IMAGE GetImage() override;
-  int Create(const char* cfgFile, const char* cfgArg, HDC dc) override;
-  void DrawMap(unsigned short option) override;
-  int DrawToDC(HDC dc, int x, int y, int width, int height, unsigned short option) override;
-  int CopyToDC(HDC dc, int x, int y) override;
-  int Polyline(tagLonLat* points, int a, int b, unsigned long c, int d) override;
-  int Polygon(tagLonLat* points, int a, int b, unsigned long c, unsigned long d) override;
-  int SetSize(const RECT& rc) override;
-  int SetSize(unsigned short width, unsigned short height, int x, int y) override;
-  int AdjustSize(unsigned short width, unsigned short height, int x, int y) override;
-  void SetMaxSize(int a, int b) override;
-  unsigned short SetMaxLabelNum(int n) override;
-  int SetOffset(int x, int y) override;
-  int SetCenter(const tagLonLat& ll) override;
-  int SetCenter(double lon, double lat) override;
-  int GetCenter(tagLonLat& ll) override;
-  int GetCenter(double& lon, double& lat) override;
-  int SetPosition(const POINT& pt, const tagLonLat& ll) override;
-  void SetScale(double scale) override;
-  double GetScale() override;
-  void SetRotation(double angle) override;
-  double GetRotation() override;
-  void CenterMap() override;
-  int AdjustCenter(int dx, int dy) override;
-  void AdjustScale(double factor) override;
-  void AdjustRotation(double angle) override;
-  int LL2XY(const tagLonLat* lls, int count, POINT*& pts, unsigned short capacity) override;
-  int LL2XY(const tagLonLat& ll, POINT& pt) override;
-  int XY2LL(const POINT* pts, int count, tagLonLat*& lls, unsigned short capacity) override;
-  int XY2LL(const POINT& pt, tagLonLat& ll) override;
-  int Nearest(const POINT& pt, unsigned short a, _XEL_FEATURE_ID* ids, unsigned short b) override;
-  int RescaleAndTranslateToFit(unsigned long a, int b, int c) override;
+  XEL_IMAGE GetImage();
+  int Create(const char* cfgFile, const char* cfgArg, HDC dc);
+  void DrawMap(unsigned short option);
+  int DrawToDC(HDC dc, int x, int y, int width, int height, unsigned short option);
+  int CopyToDC(HDC dc, int x, int y);
+  int Polyline(tagLonLat* points, int a, int b, unsigned long c, int d);
+  int Polygon(tagLonLat* points, int a, int b, unsigned long c, unsigned long d);
+  int SetSize(const RECT& rc);
+  int SetSize(unsigned short width, unsigned short height, int x, int y);
+  int AdjustSize(unsigned short width, unsigned short height, int x, int y);
+  void SetMaxSize(int a, int b);
+  unsigned short SetMaxLabelNum(int n);
+  int SetOffset(int x, int y);
+  int SetCenter(const tagLonLat& ll);
+  int SetCenter(double lon, double lat);
+  int GetCenter(tagLonLat& ll);
+  int GetCenter(double& lon, double& lat);
+  int SetPosition(const POINT& pt, const tagLonLat& ll);
+  void SetScale(double scale);
+  double GetScale();
+  void SetRotation(double angle);
+  double GetRotation();
+  void CenterMap();
+  int AdjustCenter(int dx, int dy);
+  void AdjustScale(double factor);
+  void AdjustRotation(double angle);
+  int LL2XY(const tagLonLat* lls, int count, POINT*& pts, unsigned short capacity);
+  int LL2XY(const tagLonLat& ll, POINT& pt);
+  int XY2LL(const POINT* pts, int count, tagLonLat*& lls, unsigned short capacity);
+  int XY2LL(const POINT& pt, tagLonLat& ll);
+  int Nearest(const POINT& pt, unsigned short a, _XEL_FEATURE_ID* ids, unsigned short b);
+  int RescaleAndTranslateToFit(unsigned long a, int b, int c);
   int RescaleAndTranslateToFit(double a, double b, double c, double d, double e,
-                               unsigned char flag) override;
-  int RescaleAndTranslateToFit(_XEL_FEATURE_ID* id, int a, double b, unsigned char flag) override;
-  void GetViewBound(tagLonLat& first, tagLonLat& second) override;
-  void GetSize(int& width, int& height) override;
-  void Set3DMode(int on) override;
-  int Get3DMode() override;
-  int GetConfigId() override;
-  int SwitchConfig(int id, const char* cfgFile, const char* cfgArg) override;
-  void SetDirty() override;
-  int IsDirty() override;
-  int SetDrawPoint(int on) override;
-  int SetDrawLine(int on) override;
-  int SetDrawArea(int on) override;
-  int SetDrawLight(int on) override;
-  int SetDrawAda(int on) override;
-  void SetPageCode(unsigned long code) override;
-  void SetEyePosition(long x, long y, long z) override;
-  int GetEyePosition(long& x, long& y, long& z) override;
-  void SetPerspective(double a, long b, long c) override;
-  int GetPerspective(double& a, long& b, long& c) override;
-  int GetMap(const BITMAPINFO*& info, void*& bits) override;
-  int GetLevelByScale(double scale) override;
-  double GetScaleByLevel(int level) override;
-  void SetOverlay(CMapOverlay* overlay) override;
+                               unsigned char flag);
+  int RescaleAndTranslateToFit(_XEL_FEATURE_ID* id, int a, double b, unsigned char flag);
+  void GetViewBound(tagLonLat& first, tagLonLat& second);
+  void GetSize(int& width, int& height);
+  void Set3DMode(int on);
+  int Get3DMode();
+  int GetConfigId();
+  int SwitchConfig(int id, const char* cfgFile, const char* cfgArg);
+  void SetDirty();
+  int IsDirty();
+  int SetDrawPoint(int on);
+  int SetDrawLine(int on);
+  int SetDrawArea(int on);
+  int SetDrawLight(int on);
+  int SetDrawAda(int on);
+  void SetPageCode(unsigned long code);
+  void SetEyePosition(long x, long y, long z);
+  int GetEyePosition(long& x, long& y, long& z);
+  void SetPerspective(double a, long b, long c);
+  int GetPerspective(double& a, long& b, long& c);
+  int GetMap(const BITMAPINFO*& info, void*& bits);
+  int GetLevelByScale(double scale);
+  double GetScaleByLevel(int level);
+  void SetOverlay(CMapOverlay* overlay);
 
  private:
+  // Not copyable: declared and never defined.
+  CMapServiceImpl(const CMapServiceImpl&);
+  CMapServiceImpl& operator=(const CMapServiceImpl&);
   CMapDraw m_draw;
   CMapOverlay* m_overlay;  // the application's, not owned; null for none
 };

@@ -50,8 +50,17 @@ class QX_LOG4CPP_API Timer {
   double GetTime();
 
  private:
+  // The map library is C++03, whose standard has no long long: GCC's extension is taken
+  // here without its pedantic warning.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wlong-long"
+#endif
   long long m_start;  // nanoseconds of the monotonic clock, 0 while not started
   long long m_end;    // likewise, 0 while not ended
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 };
 
 #endif  // QX_LOG4CPP_QX_LOG4CPP_H

@@ -3,8 +3,6 @@
 #ifndef QX_WINCE_WINDOWS_H
 #define QX_WINCE_WINDOWS_H
 
-#include <cstdint>
-
 #if defined(QX_WINCE_BUILD)
 #define QX_WINCE_API __attribute__((visibility("default")))
 #else
@@ -13,11 +11,11 @@
 
 // Windows' LONG and DWORD are 32 bits wide on every Windows host; keep that here so that
 // structure layouts and arithmetic match the device on 64-bit hosts too.
-typedef std::uint8_t BYTE;
-typedef std::uint16_t WORD;
-typedef std::uint32_t DWORD;
-typedef std::int32_t LONG;
-typedef std::uint32_t UINT;
+typedef unsigned char BYTE;
+typedef unsigned short WORD;
+typedef unsigned int DWORD;
+typedef int LONG;
+typedef unsigned int UINT;
 typedef int BOOL;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
@@ -93,8 +91,10 @@ typedef struct _MEMORYSTATUS {
 #define BITSPIXEL 12
 #define PLANES 14
 
-static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER must keep its Windows layout");
-static_assert(sizeof(POINT) == 8, "POINT must keep its Windows layout");
+// The layouts of 32-bit Windows; a build whose sizes differ stops here.
+typedef char QxBitmapInfoHeaderSizeCheck[sizeof(BITMAPINFOHEADER) == 40 ? 1 : -1];
+typedef char QxPointSizeCheck[sizeof(POINT) == 8 ? 1 : -1];
+typedef char QxDwordSizeCheck[sizeof(DWORD) == 4 && sizeof(LONG) == 4 ? 1 : -1];
 
 extern "C" {
 

@@ -2,7 +2,7 @@
 #include "MapService/MapDraw/CMapDraw.h"
 
 #include <cstddef>
-#include <cstdint>
+#include "QX_Integers.h"
 #include <cstring>
 
 #include <QX_Log4cpp.h>
@@ -18,34 +18,34 @@ namespace {
 
 // How the creation log lines name their origin. The logging library takes the source
 // name as a writable text, so it is an array of our own rather than a literal.
-constexpr const char* kLogCategory = "init";
+const char* const kLogCategory = "init";
 char g_logSource[] = "..\\source\\MapService\\MapDraw";
-constexpr const char* kLogFunction = "Velmor::CMapDraw::Create";
-constexpr int kLogLineCreate = 57;
-constexpr int kLogLineConfig = 65;
+const char* const kLogFunction = "Velmor::CMapDraw::Create";
+const int kLogLineCreate = 57;
+const int kLogLineConfig = 65;
 
 // The engine lists at most this many draw levels.
-constexpr unsigned kMaxDrawLevels = 20;
+const unsigned kMaxDrawLevels = 20;
 
 // Screen and image coordinates differ by the offset. The sums wrap as 32-bit values
 // rather than overflow, whatever the engine hands back.
 LONG Shift(LONG value, int offset) {
-  return static_cast<LONG>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(offset));
+  return static_cast<LONG>(static_cast<QxUInt32>(value) + static_cast<QxUInt32>(offset));
 }
 LONG Unshift(LONG value, int offset) {
-  return static_cast<LONG>(static_cast<std::uint32_t>(value) - static_cast<std::uint32_t>(offset));
+  return static_cast<LONG>(static_cast<QxUInt32>(value) - static_cast<QxUInt32>(offset));
 }
 
 // The number of rows of a bitmap: top-down bitmaps have a negative height.
-std::int64_t RowCount(const BITMAPINFOHEADER& header) {
-  const std::int64_t height = header.biHeight;
+QxInt64 RowCount(const BITMAPINFOHEADER& header) {
+  const QxInt64 height = header.biHeight;
   return height < 0 ? -height : height;
 }
 
 // Sizes for SetDIBitsToDevice: a negative size from a malformed header copies nothing.
-DWORD CopySize(std::int64_t size) {
+DWORD CopySize(QxInt64 size) {
   if (size < 0) return 0;
-  return size > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<DWORD>(size);
+  return size > static_cast<QxInt64>(0xFFFFFFFFu) ? 0xFFFFFFFFu : static_cast<DWORD>(size);
 }
 
 // Logs the time and the memory of one step of Create.
@@ -55,7 +55,7 @@ void LogStep(int line, const char* timeFormat, const char* memoryFormat, Timer& 
   const char* memory = counter.Format(text);
   // A failed format leaves no text; printing a null text would be undefined.
   log4cpp_Info(kLogCategory, g_logSource, line, kLogFunction, memoryFormat,
-               memory != nullptr ? memory : "(unavailable)");
+               memory != NULL ? memory : "(unavailable)");
 }
 
 }  // namespace
@@ -68,9 +68,9 @@ CMapDraw::CMapDraw()
       m_3DMode(0),
       m_configId(-1),  // no configuration yet: the first SwitchConfig reconfigures
       m_dirty(1),
-      m_image(nullptr),
+      m_image(NULL),
       m_imageBorrowed(0),
-      m_drawSwitches(nullptr),
+      m_drawSwitches(NULL),
       m_drawSwitchCount(0) {}
 
 CMapDraw::~CMapDraw() { Destroy(); }
@@ -115,11 +115,11 @@ int CMapDraw::CreateImage(HDC dc, XEL_READER reader, XEL_ROAM roam) {
   // Asked also of a null context, which reports no depth.
   const int bits = GetDeviceCaps(dc, BITSPIXEL);
   m_image = XelImageCreate(reader, static_cast<unsigned short>(bits), 0 /* option */);
-  if (m_image == nullptr) return 0;
+  if (m_image == NULL) return 0;
   m_imageBorrowed = 0;
-  if (roam != nullptr) XelImageSetRoam(m_image, roam);
+  if (roam != NULL) XelImageSetRoam(m_image, roam);
   // Without a context the image stays uninitialised and creation still succeeds.
-  if (dc != nullptr && XelImageInit(m_image, dc) == 0) {
+  if (dc != NULL && XelImageInit(m_image, dc) == 0) {
     Destroy();
     return 0;
   }
@@ -133,33 +133,33 @@ int CMapDraw::ConfigImage(const char* cfgFile, const char* cfgArg) {
 }
 
 int CMapDraw::LoadDrawSwitches() {
-  tagDrawSwicth* table = nullptr;  // the engine's own table: read, never freed
+  tagDrawSwicth* table = NULL;  // the engine's own table: read, never freed
   const int count = XelImageGetDrawSwitch(m_image, table);
-  if (table == nullptr || static_cast<unsigned>(count) - 1u > kMaxDrawLevels - 1u) return 0;
+  if (table == NULL || static_cast<unsigned>(count) - 1u > kMaxDrawLevels - 1u) return 0;
   ReleaseBytes(m_drawSwitches);
-  m_drawSwitches = nullptr;
+  m_drawSwitches = NULL;
   m_drawSwitchCount = 0;
   // The records are plain bytes: one block, copied whole, owned by this object.
   const std::size_t bytes = sizeof(tagDrawSwicth) * static_cast<unsigned>(count);
   m_drawSwitches = static_cast<tagDrawSwicth*>(AllocateBytes(bytes));
-  if (m_drawSwitches == nullptr) return 0;
+  if (m_drawSwitches == NULL) return 0;
   m_drawSwitchCount = count;
   std::memcpy(m_drawSwitches, table, bytes);
   return 1;
 }
 
 void CMapDraw::Destroy() {
-  if (m_image != nullptr && m_imageBorrowed == 0) XelImageDestroy(m_image);
-  m_image = nullptr;
+  if (m_image != NULL && m_imageBorrowed == 0) XelImageDestroy(m_image);
+  m_image = NULL;
   m_dirty = 1;
   ReleaseBytes(m_drawSwitches);
-  m_drawSwitches = nullptr;
+  m_drawSwitches = NULL;
 }
 
 void CMapDraw::SwitchConfig(int id, const char* cfgFile, const char* cfgArg) {
   if (id == m_configId) return;
   m_configId = id;
-  if (cfgFile == nullptr) return;
+  if (cfgFile == NULL) return;
   ConfigImage(cfgFile, cfgArg);
   XelCfgConfigRoamHandle(cfgFile, XelImageRoam(m_image), cfgArg);
   m_dirty = 1;
@@ -178,10 +178,10 @@ int CMapDraw::SetSize(unsigned short width, unsigned short height, int x, int y)
 int CMapDraw::SetSize(const RECT& rc) {
   // The size is cut to the engine's 16 bits; the offset stays a full int, so a view
   // that starts left of or above the screen keeps its negative offset.
-  const auto width = static_cast<unsigned short>(static_cast<std::uint32_t>(rc.right) -
-                                                 static_cast<std::uint32_t>(rc.left));
-  const auto height = static_cast<unsigned short>(static_cast<std::uint32_t>(rc.bottom) -
-                                                  static_cast<std::uint32_t>(rc.top));
+  const unsigned short width =
+      static_cast<unsigned short>(static_cast<QxUInt32>(rc.right) - static_cast<QxUInt32>(rc.left));
+  const unsigned short height =
+      static_cast<unsigned short>(static_cast<QxUInt32>(rc.bottom) - static_cast<QxUInt32>(rc.top));
   return SetSize(width, height, rc.left, rc.top);
 }
 
@@ -217,7 +217,7 @@ int CMapDraw::SetCenter(const tagLonLat& ll) {
 }
 
 int CMapDraw::GetCenter(double& lon, double& lat) {
-  if (m_image == nullptr) return 0;
+  if (m_image == NULL) return 0;
   XelImageGetCenter(m_image, lon, lat);
   return 1;
 }
@@ -230,7 +230,7 @@ void CMapDraw::SetScale(double scale) {
 }
 
 double CMapDraw::GetScale() {
-  if (m_image == nullptr) return -1.0;
+  if (m_image == NULL) return -1.0;
   return XelImageGetScale(m_image);
 }
 
@@ -240,7 +240,7 @@ void CMapDraw::SetRotation(double angle) {
 }
 
 double CMapDraw::GetRotation() {
-  if (m_image == nullptr) return -1.0;
+  if (m_image == NULL) return -1.0;
   return XelImageGetRotation(m_image);
 }
 
@@ -356,26 +356,26 @@ void CMapDraw::DrawMap(unsigned short option) {
 }
 
 int CMapDraw::DrawToDC(HDC dc, int x, int y, int width, int height, unsigned short option) {
-  if (dc == nullptr) return 0;
+  if (dc == NULL) return 0;
   DrawMap(option);
-  const BITMAPINFO* info = nullptr;
-  void* bits = nullptr;
-  if (XelImageGetMap(m_image, info, bits) == 0 || info == nullptr) return 0;
-  const std::int64_t wanted = width < 0 ? m_width : width;
-  const std::int64_t wantedRows = height < 0 ? m_height : height;
-  const std::int64_t copyWidth = wanted < info->bmiHeader.biWidth ? wanted : info->bmiHeader.biWidth;
-  const std::int64_t rows = RowCount(info->bmiHeader);
-  const std::int64_t copyRows = wantedRows < rows ? wantedRows : rows;
+  const BITMAPINFO* info = NULL;
+  void* bits = NULL;
+  if (XelImageGetMap(m_image, info, bits) == 0 || info == NULL) return 0;
+  const QxInt64 wanted = width < 0 ? m_width : width;
+  const QxInt64 wantedRows = height < 0 ? m_height : height;
+  const QxInt64 copyWidth = wanted < info->bmiHeader.biWidth ? wanted : info->bmiHeader.biWidth;
+  const QxInt64 rows = RowCount(info->bmiHeader);
+  const QxInt64 copyRows = wantedRows < rows ? wantedRows : rows;
   SetDIBitsToDevice(dc, x, y, CopySize(copyWidth), CopySize(copyRows), 0, 0, 0 /* first scan */,
                     static_cast<UINT>(CopySize(copyRows)), bits, info, DIB_RGB_COLORS);
   return 1;
 }
 
 int CMapDraw::CopyToDC(HDC dc, int x, int y) {
-  if (dc == nullptr) return 0;
-  const BITMAPINFO* info = nullptr;
-  void* bits = nullptr;
-  if (XelImageGetMap(m_image, info, bits) == 0 || info == nullptr) return 0;
+  if (dc == NULL) return 0;
+  const BITMAPINFO* info = NULL;
+  void* bits = NULL;
+  if (XelImageGetMap(m_image, info, bits) == 0 || info == NULL) return 0;
   const DWORD rows = CopySize(RowCount(info->bmiHeader));
   SetDIBitsToDevice(dc, x, y, CopySize(info->bmiHeader.biWidth), rows, 0, 0, 0 /* first scan */,
                     rows, bits, info, DIB_RGB_COLORS);
@@ -395,7 +395,7 @@ int CMapDraw::Polygon(tagLonLat* points, int a, int b, unsigned long c, unsigned
 }
 
 int CMapDraw::LL2XY(const tagLonLat& ll, POINT& pt) {
-  if (m_image == nullptr) return 0;
+  if (m_image == NULL) return 0;
   if (XelImageLL2XY(m_image, ll, pt) == 0) return 0;
   pt.x = Shift(pt.x, m_offsetX);
   pt.y = Shift(pt.y, m_offsetY);
@@ -403,13 +403,13 @@ int CMapDraw::LL2XY(const tagLonLat& ll, POINT& pt) {
 }
 
 int CMapDraw::XY2LL(const POINT& pt, tagLonLat& ll) {
-  if (m_image == nullptr) return 0;
+  if (m_image == NULL) return 0;
   const POINT q = {Unshift(pt.x, m_offsetX), Unshift(pt.y, m_offsetY)};
   return XelImageXY2LL(m_image, q, ll);
 }
 
 int CMapDraw::LL2XY(const tagLonLat* lls, int count, POINT*& pts, unsigned short capacity) {
-  if (lls == nullptr || count == 0 || pts == nullptr || capacity == 0) return 0;
+  if (lls == NULL || count == 0 || pts == NULL || capacity == 0) return 0;
   for (int i = 0; i < count && i < capacity; ++i) {
     if (XelImageLL2XY(m_image, lls[i], pts[i]) == 0) return 0;
     pts[i].x = Shift(pts[i].x, m_offsetX);
@@ -419,7 +419,7 @@ int CMapDraw::LL2XY(const tagLonLat* lls, int count, POINT*& pts, unsigned short
 }
 
 int CMapDraw::XY2LL(const POINT* pts, int count, tagLonLat*& lls, unsigned short capacity) {
-  if (lls == nullptr || capacity == 0 || pts == nullptr || count == 0) return 0;
+  if (lls == NULL || capacity == 0 || pts == NULL || count == 0) return 0;
   for (int i = 0; i < count && i < capacity; ++i) {
     const POINT q = {Unshift(pts[i].x, m_offsetX), Unshift(pts[i].y, m_offsetY)};
     if (XelImageXY2LL(m_image, q, lls[i]) == 0) return 0;
@@ -433,7 +433,7 @@ int CMapDraw::Nearest(const POINT& pt, unsigned short a, _XEL_FEATURE_ID* ids, u
 }
 
 int CMapDraw::GetLevelByScale(double scale) {
-  if (m_drawSwitches == nullptr || m_drawSwitchCount <= 0) return -1;
+  if (m_drawSwitches == NULL || m_drawSwitchCount <= 0) return -1;
   // Levels run from the most detailed to the coarsest, by growing scale value.
   for (int level = 0; level < m_drawSwitchCount; ++level) {
     if (scale <= m_drawSwitches[level].scale) return level;
@@ -442,7 +442,7 @@ int CMapDraw::GetLevelByScale(double scale) {
 }
 
 double CMapDraw::GetScaleByLevel(int level) {
-  if (m_drawSwitches == nullptr || m_drawSwitchCount <= 0) return -1.0;
+  if (m_drawSwitches == NULL || m_drawSwitchCount <= 0) return -1.0;
   if (level < 0) level = 0;
   if (level >= m_drawSwitchCount) level = m_drawSwitchCount - 1;
   return m_drawSwitches[level].scale;

@@ -17,8 +17,6 @@ class CMapDraw {
  public:
   CMapDraw();
   virtual ~CMapDraw();
-  CMapDraw(const CMapDraw&) = delete;
-  CMapDraw& operator=(const CMapDraw&) = delete;
 
   // Lifecycle and configuration.
 
@@ -167,6 +165,9 @@ class CMapDraw {
   double GetScaleByLevel(int level);
 
  private:
+  // Not copyable: declared and never defined.
+  CMapDraw(const CMapDraw&);
+  CMapDraw& operator=(const CMapDraw&);
   int m_offsetX;  // screen column of the image's left edge
   int m_offsetY;  // screen row of the image's top edge
   int m_width;    // view size last set, the default size of DrawToDC

@@ -9,7 +9,7 @@ namespace Velmor {
 namespace {
 
 // Kilobytes of a byte count, in unsigned 32-bit arithmetic as on the device.
-std::uint32_t Kilobytes(std::uint32_t bytes) { return bytes >> 10; }
+QxUInt32 Kilobytes(QxUInt32 bytes) { return bytes >> 10; }
 
 }  // namespace
 
@@ -31,14 +31,21 @@ void CMemCounter::SnapshotAfter() {
 }
 
 char* CMemCounter::Format(char* buf) const {
-  if (buf == nullptr) return nullptr;
-  const std::uint32_t phys = physAfter - physBefore;
-  const std::uint32_t virt = virtAfter - virtBefore;
+  if (buf == NULL) return NULL;
+  const QxUInt32 phys = physAfter - physBefore;
+  const QxUInt32 virt = virtAfter - virtBefore;
   // %lu takes unsigned long, which is wider than 32 bits on some hosts.
-  const int n = std::snprintf(buf, kTextSize, "PhsMem:%luKB VirMem:%luKB",
-                              static_cast<unsigned long>(Kilobytes(phys)),
-                              static_cast<unsigned long>(Kilobytes(virt)));
-  return n > 0 ? buf : nullptr;
+  const unsigned long physKb = static_cast<unsigned long>(Kilobytes(phys));
+  const unsigned long virtKb = static_cast<unsigned long>(Kilobytes(virt));
+#if defined(_WIN32)
+  // The device's runtime has _snprintf, not snprintf. _snprintf leaves a text that fills
+  // the room unterminated, so the last character is kept for the zero.
+  const int n = _snprintf(buf, kTextSize - 1, "PhsMem:%luKB VirMem:%luKB", physKb, virtKb);
+  buf[kTextSize - 1] = '\0';
+#else
+  const int n = std::snprintf(buf, kTextSize, "PhsMem:%luKB VirMem:%luKB", physKb, virtKb);
+#endif
+  return n > 0 ? buf : NULL;
 }
 
 }  // namespace Velmor

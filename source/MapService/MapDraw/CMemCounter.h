@@ -4,7 +4,7 @@
 #define QX_MAPDATA_MAPSERVICE_MAPDRAW_CMEMCOUNTER_H
 
 #include <cstddef>
-#include <cstdint>
+#include "QX_Integers.h"
 
 #include <windows.h>
 
@@ -12,7 +12,7 @@ namespace Velmor {
 
 struct CMemCounter {
   // The room that Format needs in its buffer, the terminating zero included.
-  static constexpr std::size_t kTextSize = 128;
+  static const std::size_t kTextSize = 128;
 
   CMemCounter();
 
@@ -27,10 +27,10 @@ struct CMemCounter {
   char* Format(char* buf) const;
 
   MEMORYSTATUS status;  // dwLength holds the size of MEMORYSTATUS
-  std::uint32_t physBefore;
-  std::uint32_t physAfter;
-  std::uint32_t virtBefore;
-  std::uint32_t virtAfter;
+  QxUInt32 physBefore;
+  QxUInt32 physAfter;
+  QxUInt32 virtBefore;
+  QxUInt32 virtAfter;
 };
 
 }  // namespace Velmor
