@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "AllocationFaults.h"
 #include "Config/CTextFile.h"
@@ -380,6 +386,62 @@ TEST(CTextFileTest, InsertLineWorksOnAnAttachedStream) {
   std::fclose(stream);
   EXPECT_EQ(TempFolder::Read(path), "a\r\nmid\r\nb\r\n");
   EXPECT_EQ(file.InsertLine(0, "x", 1), 0);  // no stream
+}
+
+TEST(CTextFileTest, InsertLineThatShortensAnAttachedStream) {
+  // A zero byte ends its line's text, so the content written back is shorter. A stream
+  // the object did not open by path is cut where the platform can cut a stream, and
+  // refused untouched where it cannot (the device's runtime gives no way to the file).
+  TempFolder folder;
+  const std::string before("ab\0cdefgh\n", 10);
+  std::string path = folder.Write("i.txt", before);
+  std::FILE* stream = std::fopen(path.c_str(), "r+b");
+  ASSERT_NE(stream, nullptr);
+  CTextFile file;
+  ASSERT_EQ(file.Attach(stream), 1);
+  const int result = file.InsertLine(3, "t", 1);
+  file.Close();
+  std::fclose(stream);
+#if defined(_WIN32)
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(TempFolder::Read(path), before);
+#else
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(TempFolder::Read(path), "ab\r\n");
+#endif
+}
+
+TEST(CTextFileTest, ScratchStreamsLeaveNoFileBehind) {
+  // The scratch streams go to the temporary folder that the environment names; on
+  // Windows they are named files there, removed when closed.
+  TempFolder scratch;
+  const std::string home = scratch.Path("");
+#if defined(_WIN32)
+  char saved[MAX_PATH] = "";
+  const DWORD savedLength = GetEnvironmentVariableA("TMP", saved, MAX_PATH);
+  ASSERT_TRUE(SetEnvironmentVariableA("TMP", home.c_str()));
+#endif
+  {
+    CTextFile file;
+    ASSERT_EQ(file.OpenTemp(), 1);
+    EXPECT_EQ(file.WriteLine("one", 1), 1);
+#if defined(_WIN32)
+    EXPECT_FALSE(std::filesystem::is_empty(home));  // the check below sees a leftover
+#endif
+    file.Close();
+    EXPECT_TRUE(std::filesystem::is_empty(home));
+
+    TempFolder folder;
+    std::string path = folder.Write("r.txt", "p\nq\n");
+    ASSERT_EQ(file.Open(path.c_str(), "r+b"), 1);
+    EXPECT_EQ(file.InsertLine(0, "t", 1), 1);
+    EXPECT_EQ(file.DeleteLine(0), 1);
+    ASSERT_EQ(file.OpenTemp(), 1);
+  }  // the destructor closes the last one
+#if defined(_WIN32)
+  SetEnvironmentVariableA("TMP", savedLength > 0 && savedLength < MAX_PATH ? saved : NULL);
+#endif
+  EXPECT_TRUE(std::filesystem::is_empty(home));
 }
 
 TEST(CTextFileTest, RewritesReportAFailedWriteBack) {
