@@ -9,10 +9,15 @@ function(qx_target_defaults target)
   qx_common_defaults(${target})
 endfunction()
 
-# The library's own targets are compiled as the device's compiler compiles them: C++03
-# (GCC's -std=c++98 is the 1998 standard with its 2003 corrigendum), without exceptions
-# or run-time type information (the device's module runtime has neither), and
-# function-local statics without a guard (the library takes no locks).
+# C++03 is C++98 with its 2003 corrigendum; GCC names it -std=c++03, and the library's
+# targets ask for it by that name.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(CMAKE_CXX98_STANDARD_COMPILE_OPTION "-std=c++03")
+endif()
+
+# The library's own targets are compiled as the device's compiler compiles them: C++03,
+# without exceptions or run-time type information (the device's module runtime has
+# neither), and function-local statics without a guard (the library takes no locks).
 function(qx_library_defaults target)
   qx_common_defaults(${target})
   set_target_properties(${target} PROPERTIES CXX_STANDARD 98 CXX_STANDARD_REQUIRED ON)
