@@ -46,9 +46,12 @@ function(qx_common_defaults target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
   endif()
   if(QX_SANITIZE)
+    # The dynamic-type check (vptr) is left out: it needs the run-time type information
+    # of every class it checks, and the library's classes have none, as on the device.
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero
-      $<$<CXX_COMPILER_ID:GNU>:-fsanitize=bounds-strict> -fno-sanitize-recover=all -fno-omit-frame-pointer)
+      $<$<CXX_COMPILER_ID:GNU>:-fsanitize=bounds-strict> -fno-sanitize=vptr
+      -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow,float-divide-by-zero
       $<$<CXX_COMPILER_ID:GNU>:-fsanitize=bounds-strict>)
   endif()
