@@ -635,6 +635,32 @@ class Render(unittest.TestCase):
         self.assertEqual(marked("bare.png", "--no-attribution"), (False, False))
         self.assertEqual(marked("bar.png", "--scale-bar", "--no-attribution"), (True, False))
 
+    def test_every_day_category_has_a_night_look(self):
+        _, out, _ = run("info")
+        config = [r[1] for r in lines_of(out) if r[0] == "config"][0]
+        sections, current = {}, None
+        with open(config, encoding="utf-8") as f:
+            for line in f:
+                line = line.strip()
+                if line.startswith("["):
+                    current = sections.setdefault(line[1:line.index("]")], {})
+                elif current is not None and "=" in line and line[0] not in ";#":
+                    key, value = (part.strip() for part in line.split("=", 1))
+                    current[key] = value
+        style_keys = {"base", "background", "sky", "font", "ada_fill_alpha", "ada_width"}
+        day, night = sections["image.day"], sections["image.night"]
+        self.assertEqual(sorted(k for k in day if k not in style_keys and k not in night), [])
+
+        def lightness(colour):
+            return sum(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+
+        for key, value in night.items():
+            props = dict(p.strip().split(" ", 1) for p in value.split(",") if " " in p.strip())
+            if "text" in props:
+                with self.subTest(category=key):
+                    halo = props.get("halo", "#ffffff")
+                    self.assertGreater(lightness(props["text"]), lightness(halo))
+
     def test_route_is_drawn_over_the_map(self):
         args = ["--center", OAKLAND, "--bpp", "32", "--size", "200x120"]
         _, (_, _, plain) = self.render("plain.png", *args)
