@@ -36,10 +36,28 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/QXMapDataConfigVersion.cm
 install(FILES ${PROJECT_BINARY_DIR}/QXMapDataConfig.cmake
   ${PROJECT_BINARY_DIR}/QXMapDataConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/QXMapData)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/QXMapData.pc.in
-  ${PROJECT_BINARY_DIR}/QXMapData.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/QXMapData.pc
-  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# pkg-config files that name the prefix relative to their own folder (${pcfiledir}), so
+# that `cmake --install --prefix P` and a moved tree both work: one ".." for each part of
+# the library folder, and one for pkgconfig/.
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
+  message(FATAL_ERROR "the pkg-config files need CMAKE_INSTALL_LIBDIR and "
+    "CMAKE_INSTALL_INCLUDEDIR relative to the prefix")
+endif()
+set(QX_PC_TO_PREFIX "..")
+string(REPLACE "/" ";" qx_libdir_parts "${CMAKE_INSTALL_LIBDIR}")
+foreach(part ${qx_libdir_parts})
+  if(NOT part STREQUAL "" AND NOT part STREQUAL ".")
+    string(APPEND QX_PC_TO_PREFIX "/..")
+  endif()
+endforeach()
+set(QX_PC_FILES QXMapData)
+if(TARGET XEL_Image)
+  list(APPEND QX_PC_FILES QXMapData-host)
+endif()
+foreach(pc ${QX_PC_FILES})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
 
 # qxmap, the sample data set and the docs; called once the tools exist (from data/sample,
 # added after tools/). mapc and citygen install themselves. Installed programs find the
