@@ -42,6 +42,13 @@ const std::vector<Command>& AllCommands() {
        "qxmap nearest [--data DATA] LON,LAT [--distance M] [--limit N]\n"
        "Features within M metres (50 unless told), closest first, at most 10 unless\n"
        "--limit; lines as for features.\n"},
+      {"export", RunExport, "features of a rectangle as a GeoJSON file",
+       "qxmap export [--data DATA] --rect LON1,LAT1,LON2,LAT2 [--category C] [--limit N]\n"
+       "       -o OUT.geojson\n"
+       "Writes the features whose bounds meet the rectangle, with their whole geometry\n"
+       "and their attributes as properties, as GeoJSON (RFC 7946) for GIS tools. At most\n"
+       "100000 features unless --limit. An existing file is replaced only when it is a\n"
+       "GeoJSON feature collection.\n"},
       {"info", RunInfo, "files, bounds, counts and draw levels of the data set",
        "qxmap info [--data DATA]\n"},
 #ifdef QXMAP_WITH_SERVE

@@ -27,6 +27,7 @@ int RunAreas(const Args& args);
 int RunFeatures(const Args& args);
 int RunNearest(const Args& args);
 int RunInfo(const Args& args);
+int RunExport(const Args& args);
 int RunServe(const Args& args);
 
 // The dispatch table, in the order the help lists the subcommands.

@@ -20,6 +20,7 @@ struct XEL_READER_tag {
   explicit XEL_READER_tag(XEL_FILES f) : files(f), reader(f->set) {}
   XEL_FILES files;
   QxHost::Reader reader;
+  std::vector<int> ringSizes;  // what XelHostFeatureGeometry hands out last
 };
 
 // An administrative-area object: the area hierarchy of the file set and the colours kept

@@ -374,6 +374,22 @@ bool Reader::Points(const FeatureRef& ref, std::vector<FixedPoint>& out) {
   return ok;
 }
 
+bool Reader::WholeGeometry(const FeatureRef& ref, Geometry& out, int& kind) {
+  SyncCursors();
+  MapFile* file = files_.File(ref.file);
+  if (file == nullptr) return false;
+  FileCursor* c = CursorFor(*file);
+  if (c == nullptr) return false;
+  c->byId.Reset();
+  c->byId.BindInt(1, ref.feature);
+  bool ok = c->byId.Step() &&
+            GeometryCodec::Decode(c->byId.Blob(kColGeometry), c->byId.BlobSize(kColGeometry), out) &&
+            !out.ringSizes.empty();
+  if (ok) kind = static_cast<int>(c->byId.Int(kColKind));
+  c->byId.Reset();
+  return ok;
+}
+
 bool Reader::AttributeAt(const FeatureRef& ref, int index, Attribute& out) {
   SyncCursors();
   if (index < 0) return false;

@@ -75,6 +75,9 @@ class Reader {
   // The points of one feature (reversed for a reversed identifier); false when the
   // identifier names no feature of an open file.
   bool Points(const FeatureRef& ref, std::vector<FixedPoint>& out);
+  // The whole geometry of one feature (every ring of an area) and its kind; false when the
+  // identifier names no feature of an open file or its geometry does not decode.
+  bool WholeGeometry(const FeatureRef& ref, Geometry& out, int& kind);
   // One feature's row; false when there is none.
   bool Feature(const FeatureRef& ref, FeatureRow& row);
 

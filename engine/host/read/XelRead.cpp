@@ -249,3 +249,25 @@ int XelHostFeatureTexts(XEL_READER reader, const _XEL_FEATURE_ID* id, char* name
     return 0;
   }
 }
+
+int XelHostFeatureGeometry(XEL_READER reader, const _XEL_FEATURE_ID* id, int& kind,
+                           tagLonLat*& points, const int*& ringSizes, int& rings) {
+  if (reader == nullptr || id == nullptr) return 0;
+  try {
+    QxHost::FeatureRef featureRef;
+    QxHost::Geometry geometry;
+    int featureKind = 0;
+    if (!QxHost::ParseFeatureId(*id, featureRef) ||
+        !reader->reader.WholeGeometry(featureRef, geometry, featureKind)) {
+      return 0;
+    }
+    reader->ringSizes.assign(geometry.ringSizes.begin(), geometry.ringSizes.end());
+    points = reader->reader.Deliver(geometry.points);
+    ringSizes = reader->ringSizes.data();
+    rings = static_cast<int>(reader->ringSizes.size());
+    kind = featureKind;
+    return static_cast<int>(geometry.points.size());
+  } catch (...) {
+    return 0;
+  }
+}

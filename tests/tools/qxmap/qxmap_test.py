@@ -441,6 +441,90 @@ class OtherDataSets(unittest.TestCase):
         self.assertEqual(files, [VILLAGE])
 
 
+def ring_area(ring):
+    """Twice the signed area of a GeoJSON ring: positive when it runs counter-clockwise."""
+    return sum(a[0] * b[1] - b[0] * a[1] for a, b in zip(ring, ring[1:]))
+
+
+class Export(unittest.TestCase):
+    """export writes GeoJSON (RFC 7946) with each feature's whole geometry."""
+
+    def export(self, *args, data=None):
+        path = os.path.join(WORK, "export.geojson")
+        status, out, err = run("export", *(["--data", data] if data else []), *args, "-o", path)
+        self.assertEqual(status, 0, err)
+        with open(path, encoding="utf-8") as f:
+            return json.load(f), out
+
+    def test_features_with_their_geometry_and_tags(self):
+        document, out = self.export("--rect", VILLAGE_RECT, data=VILLAGE)
+        self.assertEqual(document["type"], "FeatureCollection")
+        features = document["features"]
+        self.assertIn(f"{len(features)} features", out)
+        for feature in features:
+            geometry = feature["geometry"]
+            for lon, lat in ([geometry["coordinates"]] if geometry["type"] == "Point" else
+                             geometry["coordinates"] if geometry["type"] == "LineString" else
+                             [p for ring in geometry["coordinates"] for p in ring]):
+                self.assertTrue(-180 <= lon <= 180 and -90 <= lat <= 90)
+            if geometry["type"] == "Polygon":
+                outer = geometry["coordinates"][0]
+                self.assertEqual(outer[0], outer[-1])
+                self.assertGreater(ring_area(outer), 0)
+        street = [f for f in features if f["properties"]["name"] == "Haydnstraße"]
+        self.assertTrue(street)
+        self.assertEqual(street[0]["geometry"]["type"], "LineString")
+        self.assertEqual(street[0]["properties"]["highway"], "residential")
+        # The same features as the listing, by identifier.
+        _, listing, _ = run("features", "--data", VILLAGE, "--rect", VILLAGE_RECT, "--limit",
+                            "100000")
+        self.assertEqual(sorted(f["id"] for f in features),
+                         sorted(r[0] for r in lines_of(listing) if r[0] != "truncated"))
+        buildings, _ = self.export("--rect", VILLAGE_RECT, "--category", "building", data=VILLAGE)
+        self.assertTrue(buildings["features"])
+        self.assertEqual({f["properties"]["category"] for f in buildings["features"]},
+                         {"building"})
+
+    def test_area_with_a_hole(self):
+        folder = os.path.join(WORK, "lake")
+        os.makedirs(folder, exist_ok=True)
+        osm = os.path.join(folder, "lake.osm")
+        square = lambda first, lo, hi: "".join(
+            f'<node id="{first + i}" lat="{lat}" lon="{lon}"/>'
+            for i, (lon, lat) in enumerate([(lo, lo), (hi, lo), (hi, hi), (lo, hi)]))
+        with open(osm, "w", encoding="utf-8") as f:
+            f.write(f"""<osm version="0.6">{square(1, 10.0, 10.1)}{square(11, 10.04, 10.06)}
+<way id="1"><nd ref="1"/><nd ref="2"/><nd ref="3"/><nd ref="4"/><nd ref="1"/></way>
+<way id="2"><nd ref="11"/><nd ref="12"/><nd ref="13"/><nd ref="14"/><nd ref="11"/></way>
+<relation id="1"><member type="way" ref="1" role="outer"/><member type="way" ref="2" role="inner"/>
+<tag k="type" v="multipolygon"/><tag k="natural" v="water"/><tag k="name" v="Ringsee"/></relation>
+</osm>
+""")
+        mapc = os.path.join(os.path.dirname(QXMAP), "..", "mapc", "mapc")
+        data = os.path.join(folder, "lake.qxm")
+        done = subprocess.run([mapc, "-o", data, osm], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        document, _ = self.export("--rect", "9.9,9.9,10.2,10.2", data=data)
+        lake = [f for f in document["features"] if f["properties"]["name"] == "Ringsee"][0]
+        self.assertEqual(lake["geometry"]["type"], "Polygon")
+        outer, hole = lake["geometry"]["coordinates"]
+        self.assertGreater(ring_area(outer), 0)
+        self.assertLess(ring_area(hole), 0)
+        self.assertEqual(len(hole), 5)
+
+    def test_only_an_export_is_replaced(self):
+        path = os.path.join(WORK, "notes.geojson")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("my notes\n")
+        status, _, err = run("export", "--data", VILLAGE, "--rect", VILLAGE_RECT, "-o", path)
+        self.assertEqual(status, 1, err)
+        self.assertIn("exists and is not a GeoJSON file", err)
+        with open(path, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "my notes\n")
+        self.export("--rect", VILLAGE_RECT, data=VILLAGE)
+        self.export("--rect", VILLAGE_RECT, "--limit", "3", data=VILLAGE)
+
+
 class JsonOutput(unittest.TestCase):
     """--json gives one document that a JSON parser reads, with the same results."""
 
