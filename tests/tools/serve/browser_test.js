@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // The viewer page driven in the machine's Chromium through the DevTools protocol: the map
-// image loads and shows a map, a drag moves the centre, a typed street prefix offers the
+// image loads and shows a map with the data's credit and a scale bar, a Web Mercator tile
+// loads into the page's map, a drag moves the centre, a typed street prefix offers the
 // street and choosing it centres and marks the map there, the wheel settles on the last
 // view asked for, and a click shows the attributes of the feature and the areas holding it.
 //
@@ -24,6 +25,15 @@ const HEIGHT = 640;
 // West Oakland, and the street that the search finds there.
 const START = "#lon=-122.2925&lat=37.8048&scale=1.2";
 const STREET = { name: "7th Street", lon: -122.3052296, lat: 37.8080699 };
+
+// The path of the Web Mercator tile at `zoom` that holds a position.
+function tilePath(lon, lat, zoom) {
+  const n = 2 ** zoom;
+  const phi = lat * Math.PI / 180;
+  const x = Math.floor((lon + 180) / 360 * n);
+  const y = Math.floor((1 - Math.log(Math.tan(phi) + 1 / Math.cos(phi)) / Math.PI) / 2 * n);
+  return `tiles/${zoom}/${x}/${y}.png`;
+}
 
 function findBrowser() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -134,6 +144,33 @@ async function main() {
     assert.equal(picture.height, HEIGHT);
     assert.ok(picture.colours > 8, `map image nearly blank: ${picture.colours} colours`);
     assert.match(await page.$eval("#status-level", (el) => el.textContent), /^level \d+$/);
+    // A Web Mercator tile of the same place, as a slippy-map client asks for it, placed
+    // in the page's map: it loads, 256 pixels square, and shows the map.
+    const tile = await page.evaluate(async (src) => {
+      const img = document.createElement("img");
+      img.style.position = "absolute";
+      document.getElementById("map").append(img);
+      await new Promise((resolve, reject) => {
+        img.onload = resolve;
+        img.onerror = () => reject(new Error("the tile did not load: " + src));
+        img.src = src;
+      });
+      const canvas = document.createElement("canvas");
+      canvas.width = img.naturalWidth;
+      canvas.height = img.naturalHeight;
+      const context = canvas.getContext("2d");
+      context.drawImage(img, 0, 0);
+      const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+      const colours = new Set();
+      for (let i = 0; i < pixels.length; i += 4) {
+        colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+      }
+      img.remove();
+      return { width: img.naturalWidth, height: img.naturalHeight, colours: colours.size };
+    }, tilePath(-122.2925, 37.8048, 16));
+    assert.deepEqual([tile.width, tile.height], [256, 256]);
+    assert.ok(tile.colours > 8, `tile nearly blank: ${tile.colours} colours`);
+
     // The data's credit and a scale bar whose length is its text at the view's scale.
     assert.equal(await page.$eval("#attribution", (el) => el.textContent),
                  "\u00a9 OpenStreetMap contributors");

@@ -12,6 +12,7 @@ import json
 import os
 import random
 import signal
+import struct
 import subprocess
 import sys
 import threading
@@ -211,6 +212,10 @@ BAD_REQUESTS = [
      "that point lies off the map"),
     ("/api/areas?lon=1", 400, "missing parameter 'lat'"),
     ("/api/info?x=1", 400, "unknown parameter 'x'"),
+    ("/tiles/23/0/0.png", 400, "tile zoom out of range: '23' (0 to 22)"),
+    ("/tiles/2/4/0.png", 400, "no tile 4/0 at zoom 2 (0 to 3)"),
+    ("/tiles/2/1/1.png?style=dusk", 400, "bad style 'dusk' (day, night)"),
+    ("/tiles/2/1.png", 404, "not found"),
     ("/api/nothing", 404, "not found: /api/nothing"),
     ("/viewer.js/..", 404, "not found"),
     ("/../../etc/passwd", 404, "not found"),
@@ -221,6 +226,28 @@ BAD_REQUESTS = [
     ("/index.html%00.png", 404, "not found"),
     ("/api/search?q=" + "a" * 9000, 414, "request line too long"),
 ]
+
+
+def tile_of(lon, lat, zoom):
+    """The Web Mercator tile (x, y) that holds a position."""
+    import math
+    n = 2 ** zoom
+    x = int((lon + 180.0) / 360.0 * n)
+    phi = math.radians(lat)
+    y = int((1.0 - math.log(math.tan(phi) + 1.0 / math.cos(phi)) / math.pi) / 2.0 * n)
+    return x, y
+
+
+class Tiles(unittest.TestCase):
+    def test_a_tile_is_a_png_of_256_pixels(self):
+        x, y = tile_of(float(OAKLAND["lon"]), float(OAKLAND["lat"]), 16)
+        for style in ("", "?style=night"):
+            with self.subTest(style=style):
+                status, headers, body = get(f"/tiles/16/{x}/{y}.png{style}")
+                self.assertEqual(status, 200, body[:200])
+                self.assertEqual(headers["Content-Type"], "image/png")
+                self.assertEqual(body[:8], b"\x89PNG\r\n\x1a\n")
+                self.assertEqual(struct.unpack(">II", body[16:24]), (256, 256))
 
 
 class BadRequests(unittest.TestCase):

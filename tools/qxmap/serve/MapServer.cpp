@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "Output.h"
 #include "Queries.h"
 #include "QueryParams.h"
+#include "WebTile.h"
 
 namespace QxMap {
 namespace {
@@ -189,6 +191,7 @@ void MapServer::Routes() {
   };
   route("/api/info", &MapServer::Info);
   route(R"(/api/view\.png)", &MapServer::View);
+  route(R"(/tiles/(\d{1,2})/(\d{1,9})/(\d{1,9})\.png)", &MapServer::Tile);
   route("/api/search", &MapServer::Search);
   route("/api/cross", &MapServer::Cross);
   route("/api/number", &MapServer::Number);
@@ -279,6 +282,26 @@ void MapServer::View(const httplib::Request& request, httplib::Response& respons
                   {"bounds", {result.min.lon, result.min.lat, result.max.lon, result.max.lat}},
                   {"screen", screen}};
     response.set_header("X-Map-View", Dump(about));
+    response.status = 200;
+    response.set_content(reinterpret_cast<const char*>(result.png.data()), result.png.size(),
+                         "image/png");
+  });
+}
+
+void MapServer::Tile(const httplib::Request& request, httplib::Response& response) {
+  Guarded(response, 500, [&] {
+    QueryParams params(request, {"style"});
+    auto number = [&request](std::size_t index) {
+      return std::strtol(request.matches[static_cast<int>(index)].str().c_str(), nullptr, 10);
+    };
+    ViewRequest view = WebTile::ViewOf(number(1), number(2), number(3));
+    view.style = params.Choice("style", styles_);
+    RenderResult result;
+    {
+      std::lock_guard<std::mutex> hold(libraryLock_);
+      result = renderer_.Draw(view);
+    }
+    EncodeView(result);
     response.status = 200;
     response.set_content(reinterpret_cast<const char*>(result.png.data()), result.png.size(),
                          "image/png");

@@ -36,6 +36,7 @@ class MapServer {
   void Routes();
   void Info(const httplib::Request& request, httplib::Response& response);
   void View(const httplib::Request& request, httplib::Response& response);
+  void Tile(const httplib::Request& request, httplib::Response& response);
   void Search(const httplib::Request& request, httplib::Response& response);
   void Cross(const httplib::Request& request, httplib::Response& response);
   void Number(const httplib::Request& request, httplib::Response& response);
