@@ -17,6 +17,7 @@
 
 #include "FtsQuery.h"
 #include "FuzzyWords.h"
+#include "WordKeys.h"
 #include "MapFormat.h"
 #include "Reader.h"
 #include "TextCopy.h"
@@ -179,7 +180,7 @@ void CheckDistance(const std::string& text) {
     QX_CHECK(QxHost::FuzzyWords::Distance(b, a, limit) == d);
     QX_CHECK(QxHost::FuzzyWords::Distance(a, a, limit) == 0);
   }
-  const int typos = QxHost::FuzzyWords::AllowedTypos(a.size());
+  const int typos = QxHost::WordKeys::AllowedTypos(a.size());
   QX_CHECK(typos >= 0 && typos <= 2);
 }
 

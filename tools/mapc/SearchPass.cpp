@@ -22,6 +22,7 @@
 #include "Statement.h"
 #include "StreetGeometry.h"
 #include "TextFold.h"
+#include "WordKeys.h"
 
 namespace QxHost {
 namespace {
@@ -399,21 +400,26 @@ bool Pass::WriteObjects() {
   return db_.Exec("INSERT INTO search_fts(search_fts) VALUES('rebuild')", error_);
 }
 
+// The word index of the fuzzy search: every distinct word of the names under each of
+// its keys.
 bool Pass::WriteWords() {
-  std::set<std::pair<std::size_t, std::string>> words;
+  std::set<std::string> words;
   for (const SearchObject& o : objects_) {
-    for (std::string& w : TextFold::Words(o.folded)) {
-      std::size_t length = TextFold::Decode(w).size();
-      words.emplace(length, std::move(w));
-    }
+    for (std::string& w : TextFold::Words(o.folded)) words.insert(std::move(w));
   }
   Statement insert;
-  if (!Prepare(insert, "INSERT INTO search_word(length, word) VALUES(?1, ?2)")) return false;
-  for (const auto& w : words) {
-    insert.BindInt(1, static_cast<std::int64_t>(w.first));
-    insert.BindText(2, w.second);
-    if (!insert.Run()) return Fail("writing search words");
-    insert.Reset();
+  if (!Prepare(insert, "INSERT OR IGNORE INTO search_word_key(key, word) VALUES(?1, ?2)")) {
+    return false;
+  }
+  for (const std::string& w : words) {
+    std::size_t letters = WordKeys::Letters(w);
+    if (letters > WordKeys::kMaxKeyedLetters) continue;
+    for (const std::string& key : WordKeys::Of(w, WordKeys::AllowedTypos(letters))) {
+      insert.BindText(1, key);
+      insert.BindText(2, w);
+      if (!insert.Run()) return Fail("writing the word index");
+      insert.Reset();
+    }
   }
   return true;
 }

@@ -25,10 +25,10 @@ CREATE INDEX search_object_feature ON search_object(feature);
 CREATE VIRTUAL TABLE search_fts USING fts5(
   folded, content='search_object', content_rowid='id', tokenize='ascii', prefix='2 3');
 
-CREATE TABLE search_word(
-  length INTEGER NOT NULL,
+CREATE TABLE search_word_key(
+  key TEXT NOT NULL,
   word TEXT NOT NULL,
-  PRIMARY KEY(length, word)
+  PRIMARY KEY(key, word)
 ) WITHOUT ROWID;
 
 CREATE TABLE street_feature(
@@ -84,8 +84,8 @@ const char SearchSchema::kSelectListType[] =
     "ORDER BY o.folded, o.id";
 const char SearchSchema::kSelectByFeature[] =
     "SELECT " QX_OBJECT_COLUMNS " FROM search_object o WHERE o.feature = ?1 ORDER BY o.id LIMIT 1";
-const char SearchSchema::kSelectWords[] =
-    "SELECT word FROM search_word WHERE length BETWEEN ?1 AND ?2";
+const char SearchSchema::kSelectWordKey[] =
+    "SELECT word FROM search_word_key WHERE key = ?1";
 const char SearchSchema::kSelectCategories[] =
     "SELECT code, name, search_type FROM category ORDER BY name";
 // UNION, not UNION ALL: an area seen before is not followed again, so that a damaged file
@@ -124,7 +124,7 @@ bool SearchSchema::Check(Database& db, std::string& error) {
       "SELECT id, feature, type, category, name, folded, importance, lon, lat, area "
       "FROM search_object LIMIT 0",
       "SELECT rowid FROM search_fts LIMIT 0",
-      "SELECT length, word FROM search_word LIMIT 0",
+      "SELECT key, word FROM search_word_key LIMIT 0",
       "SELECT object, feature FROM street_feature LIMIT 0",
       "SELECT object, feature, first_number, last_number, parity, source, geometry "
       "FROM street_segment LIMIT 0",

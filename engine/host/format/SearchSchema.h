@@ -53,8 +53,8 @@ class SearchSchema {
   static const char kSelectListType[];
   // ?1 feature id: the object it represents.
   static const char kSelectByFeature[];
-  // ?1 minimum length, ?2 maximum length in characters: the words of all names.
-  static const char kSelectWords[];
+  // ?1 a key of the word index (WordKeys): the words of all names filed under it.
+  static const char kSelectWordKey[];
   // The categories: code, name, search type.
   static const char kSelectCategories[];
   // ?1 area code: the area and every area inside it.

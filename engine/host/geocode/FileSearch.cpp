@@ -20,7 +20,7 @@ bool FileSearch::Open(MapFile& file) {
       {&exact, SearchSchema::kSelectExact},
       {&byFeature, SearchSchema::kSelectByFeature},
       {&object, SearchSchema::kSelectObject},
-      {&words, SearchSchema::kSelectWords},
+      {&wordKey, SearchSchema::kSelectWordKey},
       {&areaTree, SearchSchema::kSelectAreaTree},
       {&area, SearchSchema::kSelectArea},
       {&crossings, SearchSchema::kSelectCrossings},

@@ -52,7 +52,7 @@ class FileSearch {
   Statement exact;
   Statement byFeature;
   Statement object;
-  Statement words;
+  Statement wordKey;
   Statement areaTree;
   Statement area;
   Statement crossings;

@@ -6,12 +6,6 @@
 
 namespace QxHost {
 
-int FuzzyWords::AllowedTypos(std::size_t letters) {
-  if (letters <= 3) return 0;
-  if (letters <= 7) return 1;
-  return 2;
-}
-
 int FuzzyWords::Distance(const std::vector<char32_t>& a, const std::vector<char32_t>& b,
                          int limit) {
   const int n = static_cast<int>(a.size());

@@ -16,14 +16,13 @@
 #include "StreetGeometry.h"
 #include "TextCopy.h"
 #include "TextFold.h"
+#include "WordKeys.h"
 
 namespace QxHost {
 namespace {
 
 // A search text longer than this is longer than any name: it finds nothing.
 constexpr std::size_t kMaxTextBytes = 1024;
-// Words longer than this get no typo variants.
-constexpr std::size_t kMaxFuzzyLetters = 40;
 // Typo variants kept per word, the nearest first.
 constexpr std::size_t kMaxVariants = 64;
 // The first batch of hits ranked together is small, so that the first answers come fast.
@@ -350,22 +349,27 @@ int Geocoder::MatchClass(const SearchHit& hit) const {
   return 2;
 }
 
-// The words of a file's names within the typo limit of `word`, the nearest first.
+// The words of a file's names within the typo limit of `word`, the nearest first: the
+// words filed under the keys of `word` in the word index, each measured once.
 std::vector<std::string> Geocoder::FuzzyVariants(FileSearch& file, const std::string& word) {
   std::vector<char32_t> letters = TextFold::Decode(word);
-  int limit = FuzzyWords::AllowedTypos(letters.size());
-  if (limit == 0 || letters.size() > kMaxFuzzyLetters) return {word};
-  std::vector<std::pair<int, std::string>> found;
-  Statement& s = file.words;
+  int limit = WordKeys::AllowedTypos(letters.size());
+  if (limit == 0 || letters.size() > WordKeys::kMaxSearchedLetters) return {word};
+  std::vector<std::string> candidates;
+  Statement& s = file.wordKey;
+  for (const std::string& key : WordKeys::Of(word, limit)) {
+    s.Reset();
+    s.BindText(1, key);
+    while (s.Step()) candidates.emplace_back(s.Text(0), s.TextSize(0));
+  }
   s.Reset();
-  s.BindInt(1, static_cast<std::int64_t>(letters.size()) - limit);
-  s.BindInt(2, static_cast<std::int64_t>(letters.size()) + limit);
-  while (s.Step()) {
-    std::string candidate(s.Text(0), s.TextSize(0));
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+  std::vector<std::pair<int, std::string>> found;
+  for (std::string& candidate : candidates) {
     int d = FuzzyWords::Distance(letters, TextFold::Decode(candidate), limit);
     if (d <= limit) found.emplace_back(d, std::move(candidate));
   }
-  s.Reset();
   std::sort(found.begin(), found.end());
   if (found.size() > kMaxVariants) found.resize(kMaxVariants);
   std::vector<std::string> variants;

@@ -265,10 +265,10 @@ class OtherDataSets(unittest.TestCase):
         with open(VILLAGE, "rb") as f:
             village = f.read()
         newer = bytearray(village)
-        newer[60:64] = (2).to_bytes(4, "big")  # SQLite's user_version: the format version
+        newer[60:64] = (3).to_bytes(4, "big")  # SQLite's user_version: the format version
         files = {
             "b-truncated.qxm": (village[:len(village) // 2], "truncated or not a map file"),
-            "c-version2.qxm": (bytes(newer), "map format version 2, this engine reads 1"),
+            "c-version3.qxm": (bytes(newer), "map format version 3, this engine reads 2"),
             "d-extract.qxm": (b"<?xml version='1.0'?>\n<osm version='0.6'>\n</osm>\n",
                               "OpenStreetMap data: compile it with mapc"),
         }
