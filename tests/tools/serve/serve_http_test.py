@@ -12,6 +12,7 @@ import json
 import os
 import random
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -26,6 +27,7 @@ OAKLAND = {"lon": "-122.2925", "lat": "37.8048", "scale": "1.2"}
 STREET = "7th Street"
 LOAD_CLIENTS = 8
 LOAD_SECONDS = 4.0
+SLOW_CLIENTS = 300
 
 SERVER = None
 HOST = PORT = None
@@ -293,6 +295,118 @@ class PortInUse(unittest.TestCase):
         self.assertEqual(get("/api/info")[0], 200)
 
 
+def raw(head, timeout=10):
+    """(status, body) of a request head sent as given, bytes; status None when closed unanswered."""
+    with socket.create_connection((HOST, PORT), timeout=timeout) as connection:
+        try:
+            connection.sendall(head)
+        except OSError:
+            pass
+        answer = b""
+        try:
+            while True:
+                chunk = connection.recv(65536)
+                if not chunk:
+                    break
+                answer += chunk
+        except OSError:
+            pass
+    if not answer.startswith(b"HTTP/1.1 "):
+        return None, answer
+    return int(answer[9:12]), answer.split(b"\r\n\r\n", 1)[-1]
+
+
+def head(path, *headers, host=None):
+    lines = ["GET %s HTTP/1.1" % path, "Host: %s" % (host or "%s:%d" % (HOST, PORT)),
+             "Connection: close"]
+    return ("\r\n".join(lines + list(headers)) + "\r\n\r\n").encode()
+
+
+class HostileClients(unittest.TestCase):
+    def test_heads_beyond_their_bounds_and_many_ranges_are_refused(self):
+        view = url("/api/view.png", w=400, h=300, **OAKLAND)
+        cases = [
+            ("many ranges", head(view, "Range: bytes=" + ",".join(["0-"] * 2700)), 416,
+             b"multiple ranges"),
+            ("many headers", head("/api/info", *["X-%d: 1" % i for i in range(100)]), 431,
+             b"too many header lines"),
+            ("large head", head("/api/info", "X-Big: " + "a" * 20000), 431,
+             b"request head too large"),
+            ("endless headers", b"GET /api/info HTTP/1.1\r\n" + b"X: 1\r\n" * 300000, 431,
+             b"too many header lines"),
+            ("another site's name", head("/api/info", host="evil.example:%d" % PORT), 403,
+             b"host not served"),
+            ("another port", head("/api/info", host="localhost:1"), 403, b"host not served"),
+            ("no host", b"GET /api/info HTTP/1.1\r\nConnection: close\r\n\r\n", 403,
+             b"host not served"),
+            ("too many pixels", head(url("/api/view.png", w=4096, h=4096, **OAKLAND)), 400,
+             b"view of 4096 x 4096 pixels"),
+        ]
+        for what, request, want, reason in cases:
+            with self.subTest(what):
+                status, body = raw(request)
+                self.assertEqual(status, want, body[:200])
+                self.assertTrue(body.startswith(reason), body[:200])
+        for host in ("localhost:%d" % PORT, "%s:%d" % (HOST, PORT)):
+            with self.subTest(host=host):
+                self.assertEqual(raw(head("/api/info", host=host))[0], 200)
+        # One range is left out: the whole answer comes.
+        status, body = raw(head(view, "Range: bytes=0-7"))
+        self.assertEqual((status, body[:8]), (200, b"\x89PNG\r\n\x1a\n"))
+        self.assertGreater(len(body), 8)
+
+    def test_binding_beyond_loopback_is_warned_about(self):
+        for bind, warned in (("0.0.0.0", True), ("127.0.0.1", False), ("::1", False)):
+            with self.subTest(bind=bind):
+                server = subprocess.Popen([QXMAP, "serve", "--port", "0", "--bind", bind],
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                          text=True)
+                try:
+                    self.assertTrue(server.stdout.readline().startswith("http://"))
+                finally:
+                    server.send_signal(signal.SIGTERM)
+                    _, errors = server.communicate(timeout=60)
+                self.assertEqual(server.returncode, 0)
+                self.assertEqual("warning" in errors, warned, errors)
+
+    def test_slow_clients_do_not_shut_out_the_others(self):
+        slow = []
+        try:
+            for _ in range(SLOW_CLIENTS):
+                connection = socket.create_connection((HOST, PORT), timeout=5)
+                connection.sendall(b"GET /api/info HTTP/1.1\r\nX-Slow: ")
+                slow.append(connection)
+            started = time.monotonic()
+            # Every slow client sends a byte now and then, as the server waits on them.
+            for round_ in range(3):
+                for connection in slow:
+                    try:
+                        connection.sendall(b"a")
+                    except OSError:
+                        pass
+                for _ in range(5):
+                    self.assertTrue(get_json("/api/info")["levels"])
+                    self.assertEqual(get(url("/api/view.png", w=200, h=200, **OAKLAND))[0], 200)
+            self.assertLess(time.monotonic() - started, 30)
+            # A head that trickles in is let go once its time is up, however it trickles.
+            connection = slow[0]
+            closed = False
+            deadline = time.monotonic() + 20
+            while not closed and time.monotonic() < deadline:
+                try:
+                    connection.sendall(b"a")
+                    connection.settimeout(0.5)
+                    closed = connection.recv(4096).startswith(b"HTTP/1.1 408") or True
+                except socket.timeout:
+                    pass
+                except OSError:
+                    closed = True
+            self.assertTrue(closed)
+        finally:
+            for connection in slow:
+                connection.close()
+
+
 class Load(unittest.TestCase):
     def test_concurrent_clients_get_only_good_answers(self):
         random.seed(7)
@@ -367,7 +481,7 @@ class Load(unittest.TestCase):
 # The shutdown check runs after all the others.
 def load_tests(loader, tests, pattern):
     suite = unittest.TestSuite()
-    for case in (Endpoints, BadRequests, Load, ZzShutdown):
+    for case in (Endpoints, BadRequests, PortInUse, HostileClients, Load, ZzShutdown):
         suite.addTests(loader.loadTestsFromTestCase(case))
     return suite
 

@@ -1,9 +1,10 @@
 // The routes of qxmap serve and the work of each, one lock around the library.
 #include "MapServer.h"
 
-#include <sys/socket.h>
+#include <arpa/inet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -49,17 +50,11 @@ constexpr int kStepPixels = 100;
 // Areas nest a few levels deep; the bound only guards against a cycle in bad data.
 constexpr int kMaxAreaDepth = 32;
 constexpr unsigned long kNoArea = 0xFFFFFFFFul;
-// Request threads: every library call is serialised, but a slow client or a page file
-// need not wait for a drawing.
-constexpr int kThreads = 16;
-constexpr time_t kKeepAliveSeconds = 2;
-// A viewer keeps its few connections for many views; the library's default closes one
-// after five answers, and every reconnection of many clients queues at the listener.
-constexpr std::size_t kKeepAliveViews = 1000;
-// Connections waiting to be accepted: the library's own backlog of five drops the
-// connections of a burst of clients, which then retry only after a second.
-constexpr int kListenBacklog = 128;
-constexpr time_t kIoTimeoutSeconds = 5;
+// The pixels of one view: a large screen's worth. Drawing holds the library for a time
+// that grows with them.
+constexpr long kMaxViewPixels = 4096L * 1024;
+// How long a request waits for the library before it is told to come again.
+constexpr std::chrono::seconds kLibraryWait{3};
 
 const std::vector<std::string> kViewParams = {"lon", "lat", "scale", "rot",  "3d",
                                               "style", "w", "h",     "bpp", "mark"};
@@ -78,14 +73,37 @@ void SendReason(httplib::Response& response, int status, const std::string& reas
   response.set_content(OneLine(reason) + "\n", "text/plain; charset=utf-8");
 }
 
+// The library for one request, or a 503 when it stays busy past kLibraryWait.
+class LibraryHold {
+ public:
+  explicit LibraryHold(std::timed_mutex& lock) : lock_(lock), held_(lock.try_lock_for(kLibraryWait)) {
+    if (!held_) throw Busy();
+  }
+  ~LibraryHold() {
+    if (held_) lock_.unlock();
+  }
+  LibraryHold(const LibraryHold&) = delete;
+  LibraryHold& operator=(const LibraryHold&) = delete;
+
+  struct Busy {};
+
+ private:
+  std::timed_mutex& lock_;
+  bool held_;
+};
+
 // Runs a handler: usage errors are the client's (400), a job error is a thing not found
-// (404) or, where nothing can be missing, the server's own failure (500).
+// (404) or, where nothing can be missing, the server's own failure (500); a library that
+// stays busy is a 503.
 template <typename Work>
 void Guarded(httplib::Response& response, int jobStatus, Work work) {
   try {
     work();
   } catch (const CliError& error) {
     SendReason(response, error.Status() == CliError::kUsage ? 400 : jobStatus, error.what());
+  } catch (const LibraryHold::Busy&) {
+    response.set_header("Retry-After", "1");
+    SendReason(response, 503, "busy: try again");
   } catch (const std::exception& error) {
     SendReason(response, 500, std::string("internal error: ") + error.what());
   } catch (...) {
@@ -116,6 +134,11 @@ ViewRequest ParseView(const QueryParams& params, const std::vector<std::string>&
   view.style = params.Choice("style", styles);
   view.width = static_cast<int>(params.Integer("w", 1, kMaxSide, 800));
   view.height = static_cast<int>(params.Integer("h", 1, kMaxSide, 480));
+  if (static_cast<long>(view.width) * view.height > kMaxViewPixels) {
+    throw UsageError("view of " + std::to_string(view.width) + " x " +
+                     std::to_string(view.height) + " pixels: at most " +
+                     std::to_string(kMaxViewPixels) + " pixels");
+  }
   view.bitsPerPixel = params.Choice("bpp", {"16", "32"}) == "32" ? 32 : 16;
   if (params.Has("mark")) {
     view.route = MarkAround(ParseLonLat(params.Text("mark", 64, true), "mark"), view.scale);
@@ -132,6 +155,42 @@ Json NamesOnly(const std::vector<std::string>& paths) {
   Json names = Json::array();
   for (const std::string& path : paths) names.push_back(std::filesystem::path(path).filename().string());
   return names;
+}
+
+// The host part of a Host header ("name", "1.2.3.4", "[::1]") and its port (0: none).
+bool SplitHost(const std::string& value, std::string& host, int& port) {
+  port = 0;
+  std::size_t colon = std::string::npos;
+  if (!value.empty() && value[0] == '[') {
+    std::size_t close = value.find(']');
+    if (close == std::string::npos) return false;
+    host = value.substr(1, close - 1);
+    if (close + 1 < value.size()) {
+      if (value[close + 1] != ':') return false;
+      colon = close + 1;
+    }
+  } else {
+    colon = value.find(':');
+    host = value.substr(0, colon);
+  }
+  if (colon != std::string::npos) {
+    std::string digits = value.substr(colon + 1);
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      return false;
+    }
+    port = std::stoi(digits);
+  }
+  return !host.empty();
+}
+
+bool IsWildcard(const std::string& address) {
+  return address == "0.0.0.0" || address == "::" || address == "0:0:0:0:0:0:0:0";
+}
+
+bool IsAddressLiteral(const std::string& host) {
+  unsigned char bytes[16];
+  return inet_pton(AF_INET, host.c_str(), bytes) == 1 || inet_pton(AF_INET6, host.c_str(), bytes) == 1;
 }
 
 }  // namespace
@@ -159,25 +218,6 @@ MapServer::MapServer(const DataSet& data, const WebFiles& files)
 }
 
 void MapServer::Routes() {
-  // cpp-httplib sets SO_REUSEPORT as well, which lets a second server bind a port in
-  // use and take half of its requests; SO_REUSEADDR alone lets a restarted server take
-  // its port back from connections still closing, and a port in use is refused.
-  server_.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
-  });
-  server_.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-  // Answers go out at once: with Nagle's algorithm a keep-alive answer waits for the
-  // client's delayed acknowledgement of the previous one.
-  server_.set_tcp_nodelay(true);
-  server_.set_keep_alive_timeout(kKeepAliveSeconds);
-  server_.set_keep_alive_max_count(kKeepAliveViews);
-  server_.set_socket_options([this](socket_t socket) {
-    httplib::default_socket_options(socket);
-    listenSocket_ = socket;
-  });
-  server_.set_read_timeout(kIoTimeoutSeconds);
-  server_.set_write_timeout(kIoTimeoutSeconds);
   // Every request is a GET with its parameters in the URL.
   server_.set_payload_max_length(0);
   server_.set_default_headers({{"Cache-Control", "no-store"},
@@ -198,8 +238,12 @@ void MapServer::Routes() {
   route("/api/nearest", &MapServer::Nearest);
   route("/api/areas", &MapServer::Areas);
   route(R"(/|/index\.html|/viewer\.js|/viewer\.css)", &MapServer::Page);
-  server_.set_pre_routing_handler([](const httplib::Request& request,
-                                     httplib::Response& response) {
+  server_.set_pre_routing_handler([this](const httplib::Request& request,
+                                         httplib::Response& response) {
+    if (!HostServed(request.get_header_value("Host"))) {
+      SendReason(response, 403, "host not served: " + request.get_header_value("Host"));
+      return httplib::Server::HandlerResponse::Handled;
+    }
     if (request.method == "GET" || request.method == "HEAD") {
       return httplib::Server::HandlerResponse::Unhandled;
     }
@@ -227,16 +271,31 @@ void MapServer::Routes() {
 }
 
 int MapServer::Bind(const std::string& host, int port) {
-  int bound = port == 0 ? server_.bind_to_any_port(host)
-                        : (server_.bind_to_port(host, port) ? port : -1);
-  // Listening again on a listening socket sets its backlog anew.
-  if (bound > 0 && listenSocket_ != INVALID_SOCKET) ::listen(listenSocket_, kListenBacklog);
-  return bound;
+  boundPort_ = server_.Bind(host, port);
+  boundHost_ = host;
+  return boundPort_;
 }
 
-bool MapServer::Run() { return server_.listen_after_bind(); }
+bool MapServer::HostServed(const std::string& value) const {
+  std::string host;
+  int port = 0;
+  if (!SplitHost(value, host, port) || (port != 0 ? port != boundPort_ : boundPort_ != 80)) {
+    return false;
+  }
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  // A page of another site reaches a server only through a name that site controls: an
+  // address as such is not one, nor is localhost.
+  std::string bound = boundHost_;
+  std::transform(bound.begin(), bound.end(), bound.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (host == "localhost" || host == bound) return true;
+  return IsWildcard(boundHost_) && IsAddressLiteral(host);
+}
 
-void MapServer::Stop() { server_.stop(); }
+bool MapServer::Run() { return server_.Run(); }
+
+void MapServer::Stop() { server_.Stop(); }
 
 void MapServer::Info(const httplib::Request& request, httplib::Response& response) {
   Guarded(response, 500, [&] {
@@ -252,7 +311,7 @@ void MapServer::View(const httplib::Request& request, httplib::Response& respons
     RenderResult result;
     Json screen;
     {
-      std::lock_guard<std::mutex> hold(libraryLock_);
+      LibraryHold hold(libraryLock_);
       result = renderer_.Draw(view);
       // How a screen point maps to the map near the centre, for the page to pan and zoom
       // by without asking.
@@ -298,7 +357,7 @@ void MapServer::Tile(const httplib::Request& request, httplib::Response& respons
     view.style = params.Choice("style", styles_);
     RenderResult result;
     {
-      std::lock_guard<std::mutex> hold(libraryLock_);
+      LibraryHold hold(libraryLock_);
       result = renderer_.Draw(view);
     }
     EncodeView(result);
@@ -319,7 +378,7 @@ void MapServer::Search(const httplib::Request& request, httplib::Response& respo
                                             : SearchMode::kExact;
     std::vector<Place> places;
     {
-      std::lock_guard<std::mutex> hold(libraryLock_);
+      LibraryHold hold(libraryLock_);
       Queries queries(data_);
       places = queries.Search(mode, "", text, SearchScope(), static_cast<std::size_t>(limit));
     }
@@ -336,7 +395,7 @@ void MapServer::Cross(const httplib::Request& request, httplib::Response& respon
     std::string other = params.Text("other", kMaxSearchBytes, false);
     std::vector<Place> places;
     {
-      std::lock_guard<std::mutex> hold(libraryLock_);
+      LibraryHold hold(libraryLock_);
       Queries queries(data_);
       places = queries.Crossings(street, other);
     }
@@ -353,7 +412,7 @@ void MapServer::Number(const httplib::Request& request, httplib::Response& respo
     long number = params.Integer("n", 1, kMaxHouseNumber, 0, true);
     Place place;
     {
-      std::lock_guard<std::mutex> hold(libraryLock_);
+      LibraryHold hold(libraryLock_);
       Queries queries(data_);
       place = queries.StreetNumber(street, std::to_string(number), number);
     }
@@ -372,7 +431,7 @@ void MapServer::Nearest(const httplib::Request& request, httplib::Response& resp
     tagLonLat at{0, 0};
     std::vector<Feature> features;
     {
-      std::lock_guard<std::mutex> hold(libraryLock_);
+      LibraryHold hold(libraryLock_);
       // The service picks on the view it drew last: draw this one first.
       renderer_.Render(view);
       Velmor::CMapService& service = Velmor::CMapCreate::GetMapService(nullptr);
@@ -403,7 +462,7 @@ void MapServer::Areas(const httplib::Request& request, httplib::Response& respon
                  params.Number("lat", -90.0, 90.0, 0, true)};
     Json chains = Json::array();
     {
-      std::lock_guard<std::mutex> hold(libraryLock_);
+      LibraryHold hold(libraryLock_);
       Queries queries(data_);
       Velmor::CRoam& roam = data_.Center().GetRoam();
       // Each map file has its own hierarchy: from its root down through the child that

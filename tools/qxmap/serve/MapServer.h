@@ -5,7 +5,10 @@
 //
 // The map service and the map data center are process-wide and keep state between calls,
 // so every request that touches the library holds one lock for its whole work; requests
-// are checked before they take it, so a bad request never waits.
+// are checked before they take it, so a bad request never waits, and one that waits too
+// long for it is told to come again (503). Only requests that name the server by the
+// address it is bound to, or as localhost, are answered, so that a page of another site
+// cannot reach it through a name of its own (DNS rebinding).
 #ifndef QXMAP_MAP_SERVER_H
 #define QXMAP_MAP_SERVER_H
 
@@ -16,6 +19,7 @@
 #include <httplib.h>
 #include "DataSet.h"
 #include "MapRenderer.h"
+#include "HttpFront.h"
 #include "Output.h"
 #include "WebFiles.h"
 
@@ -43,17 +47,19 @@ class MapServer {
   void Nearest(const httplib::Request& request, httplib::Response& response);
   void Areas(const httplib::Request& request, httplib::Response& response);
   void Page(const httplib::Request& request, httplib::Response& response);
+  // Whether a request's Host header names this server.
+  bool HostServed(const std::string& host) const;
 
   const DataSet& data_;
   const WebFiles& files_;
   Json info_;
   std::vector<std::string> styles_;  // the configured styles, the default first
-  std::mutex libraryLock_;
+  std::timed_mutex libraryLock_;
   // Under the lock: its image and caches serve view after view.
   MapRenderer renderer_;
-  httplib::Server server_;
-  // The listening socket, seen as the library creates it.
-  socket_t listenSocket_ = INVALID_SOCKET;
+  std::string boundHost_;
+  int boundPort_ = 0;
+  HttpFront server_;
 };
 
 }  // namespace QxMap

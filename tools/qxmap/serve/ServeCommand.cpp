@@ -1,5 +1,6 @@
 // qxmap serve: opens the data set and serves the viewer page on a local port until the
 // process is told to stop (Ctrl-C or SIGTERM).
+#include <arpa/inet.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -51,6 +52,13 @@ class StopOnSignal {
   std::thread waiter_;
 };
 
+// Whether `address` reaches this machine alone: the loopback addresses and localhost.
+bool IsLoopback(const std::string& address) {
+  if (address == "localhost" || address == "::1") return true;
+  in_addr v4{};
+  return inet_pton(AF_INET, address.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+}
+
 }  // namespace
 
 int RunServe(const Args& args) {
@@ -71,11 +79,18 @@ int RunServe(const Args& args) {
     throw JobError("cannot listen on " + bind + " port " + std::to_string(port) +
                    (port != 0 ? ": the port is in use or not open to this user" : ""));
   }
+  if (!IsLoopback(bind)) {
+    std::cerr << "qxmap: serve: warning: listening on " << bind
+              << " beyond this machine: whoever reaches that address can read the map data"
+              << std::endl;
+  }
   std::string host = bind.find(':') != std::string::npos ? "[" + bind + "]" : bind;
-  std::cout << "http://" << host << ":" << bound << "/" << std::endl;
   bool served = false;
   {
+    // Signals are taken before the address is printed: a caller may stop the server as
+    // soon as it has read it.
     StopOnSignal stop(server);
+    std::cout << "http://" << host << ":" << bound << "/" << std::endl;
     served = server.Run();
   }
   if (!served) throw JobError("serving on port " + std::to_string(bound) + " failed");
