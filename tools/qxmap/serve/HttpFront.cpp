@@ -200,7 +200,11 @@ bool HttpFront::Run() {
       if (events != 0 && !ReadHead(w)) continue;
       // The time is the head's in all, however the bytes trickle in.
       if (now >= w.deadline) {
-        SendRefusal(w.fd, 408, "Request Timeout", "request head not received in time");
+        // A connection that began no request is let go silently, as HTTP has idle
+        // connections closed; a client may be sending its next request just then.
+        if (!w.head.empty()) {
+          SendRefusal(w.fd, 408, "Request Timeout", "request head not received in time");
+        }
         close(w.fd);
         continue;
       }

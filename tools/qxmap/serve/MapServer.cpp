@@ -54,7 +54,7 @@ constexpr unsigned long kNoArea = 0xFFFFFFFFul;
 // that grows with them.
 constexpr long kMaxViewPixels = 4096L * 1024;
 // How long a request waits for the library before it is told to come again.
-constexpr std::chrono::seconds kLibraryWait{3};
+constexpr std::chrono::seconds kLibraryWait{5};
 
 const std::vector<std::string> kViewParams = {"lon", "lat", "scale", "rot",  "3d",
                                               "style", "w", "h",     "bpp", "mark"};
