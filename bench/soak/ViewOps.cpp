@@ -502,6 +502,10 @@ void ViewOps::Convert() {
     state_.Check(std::isfinite(ll.lon) && std::isfinite(ll.lat), "XY2LL gave %g,%g", ll.lon, ll.lat);
     POINT back{0, 0};
     if (std::fabs(ll.lat) >= 84.0 || std::fabs(ll.lon) >= 179.0) continue;
+    // The globe is drawn once, within half a turn of longitude of the centre: a pixel
+    // farther gives a position that the view shows elsewhere.
+    const double reach = std::hypot(pt.x - c.x, pt.y - c.y) * service.GetScale();
+    if (reach >= 179.0 * kMetresPerDegree * std::cos(centre.lat * kPi / 180.0)) continue;
     state_.Check(service.LL2XY(ll, back) == 1, "LL2XY of %.8f,%.8f, which XY2LL gave for pixel %ld,%ld, failed (%s view, eye %s)",
                  ll.lon, ll.lat, static_cast<long>(pt.x), static_cast<long>(pt.y), camera ? "3D" : "flat", "");
     state_.Check(std::labs(back.x - pt.x) <= 1 && std::labs(back.y - pt.y) <= 1,

@@ -214,6 +214,8 @@ int Compiler::Run(const Options& options) {
   try {
     Clock::time_point passStart = Clock::now();
     osmium::area::Assembler::config_type config;
+    // Every tag of a relation is an attribute of its area, its type as well.
+    config.keep_type_tag = true;
     // Only relations are assembled (they all have a type tag); closed ways are rings
     // that the collector takes as they are.
     osmium::TagsFilter relationsOnly{false};

@@ -267,7 +267,7 @@ void FeatureCollector::way(const osmium::Way& way) {
     geometry_.points.push_back(geometry_.points.front());
     ++count;
   }
-  if (!ring && !closed && way.nodes().size() < 3 && count > 0) {
+  if (!ring && count > 0 && (missing || (!closed && way.nodes().size() < 3))) {
     geometry_.points.resize(1);
     geometry_.ringSizes.assign(1, 1);
     FillRecord(record, category, kKindPoint, kOsmWay, way.id());

@@ -146,6 +146,21 @@ bool AreaTree::Rings(std::uint32_t code, Geometry& out) {
   return ok;
 }
 
+bool AreaTree::Extent(std::uint32_t code, FixedBounds& out) {
+  AreaInfo info;
+  if (!Info(code, info)) return false;
+  out = info.bounds;
+  // Only an area that spans the whole range of longitude can run across ±180.
+  if (info.bounds.minLon > -kMaxLon / 2 || info.bounds.maxLon < kMaxLon / 2) return true;
+  Geometry rings;
+  if (Rings(code, rings) && !rings.points.empty()) {
+    const FixedBounds unwrapped = FixedBounds::Unwrapped(rings);
+    out.minLon = unwrapped.minLon;
+    out.maxLon = unwrapped.maxLon;
+  }
+  return true;
+}
+
 bool AreaTree::Children(std::uint32_t code, std::vector<std::uint32_t>& out) {
   out.clear();
   AreaInfo info;

@@ -58,6 +58,10 @@ class AreaTree {
                   std::vector<std::uint32_t>& out);
   // The outline of an area (the root's is its bounds); false for an unknown area.
   bool Rings(std::uint32_t code, Geometry& out);
+  // The bounds of an area as the engine hands them back: those of Info, but for an area
+  // cut at ±180 whose narrowest extent runs across it, west (minLon) greater than east
+  // (maxLon). False for an unknown area.
+  bool Extent(std::uint32_t code, FixedBounds& out);
   // The union of every open file's root bounds; false when no file is open.
   bool AllBounds(FixedBounds& out);
   // True when the outline of the area holds the position (holes excluded).

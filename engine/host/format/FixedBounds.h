@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FixedPoint.h"
+#include "GeometryCodec.h"
 
 namespace QxHost {
 
@@ -45,6 +46,12 @@ struct FixedBounds {
     maxLon = std::max(maxLon, p.lon);
     maxLat = std::max(maxLat, p.lat);
   }
+  // The box of an area's rings the way round the globe that is narrowest: for rings
+  // that reach +180 and -180 degrees, none of them both (an area cut at the antimeridian,
+  // as OpenStreetMap cuts them), whose narrowest extent runs across it, `minLon` is the
+  // west edge east of ±180 and `maxLon` the east edge west of it, so that `minLon` >
+  // `maxLon`. Otherwise, and for no points, as Of.
+  static FixedBounds Unwrapped(const Geometry& geometry);
   // The box from `west` to `east` degrees of longitude and `south` to `north` of latitude
   // as boxes on the globe: `west` <= `east`, either may lie beyond ±180 (a box across the
   // antimeridian), and such a box is split in two there. Latitudes are held to ±90.
@@ -85,6 +92,40 @@ inline int FixedBounds::OnGlobe(double west, double south, double east, double n
   out[0] = box(ToFixed(w), kMaxLon);
   out[1] = box(-kMaxLon, ToFixed(e - 360.0));
   return 2;
+}
+
+inline FixedBounds FixedBounds::Unwrapped(const Geometry& geometry) {
+  FixedBounds box = Of(geometry.points);
+  // Within a hundredth of a degree of ±180 counts as reaching it.
+  constexpr std::int32_t kReach = 100000;
+  if (box.minLon > -kMaxLon + kReach || box.maxLon < kMaxLon - kReach) return box;
+  // A ring that reaches both sides goes round the globe (around a pole, or the bounds of
+  // a whole world): the area then spans every longitude.
+  std::size_t start = 0;
+  for (std::uint32_t size : geometry.ringSizes) {
+    if (start + size > geometry.points.size()) break;
+    const FixedBounds ring = Of(geometry.points.data() + start, size);
+    if (ring.minLon <= -kMaxLon + kReach && ring.maxLon >= kMaxLon - kReach) return box;
+    start += size;
+  }
+  std::vector<std::int32_t> lons;
+  lons.reserve(geometry.points.size());
+  for (const FixedPoint& p : geometry.points) lons.push_back(p.lon);
+  std::sort(lons.begin(), lons.end());
+  // The widest stretch of longitude without a point; the box is the rest of the circle.
+  std::int64_t widest = static_cast<std::int64_t>(lons.front()) + 2LL * kMaxLon - lons.back();
+  std::size_t after = 0;
+  for (std::size_t i = 1; i < lons.size(); ++i) {
+    const std::int64_t gap = static_cast<std::int64_t>(lons[i]) - lons[i - 1];
+    if (gap > widest) {
+      widest = gap;
+      after = i;
+    }
+  }
+  if (after == 0) return box;
+  box.minLon = lons[after];
+  box.maxLon = lons[after - 1];
+  return box;
 }
 
 // Widens `into` to hold `b` as well.

@@ -144,12 +144,21 @@ void Camera::Update() {
 }
 
 GroundPoint Camera::ToGround(double lon, double lat) const {
-  const double u = (lon * 1e7 - fixedLon_) * kx_;
+  // A longitude on the globe is counted from the centre's the short way round; one off
+  // it (which Unproject gives for a pixel more than half a turn from the centre) as it is.
+  const double d = std::fabs(lon) <= 180.0 ? Geodesy::WrapLon(lon - centerLon_) : lon - centerLon_;
+  const double u = d * 1e7 * kx_;
   const double v = (fixedLat_ - lat * 1e7) * ky_;
   return {u * cos_ + v * sin_, -u * sin_ + v * cos_};
 }
 
 void Camera::FromGround(const GroundPoint& g, double& lon, double& lat) const {
+  FromGroundUnwrapped(g, lon, lat);
+  // Within half a turn of the centre, a position across ±180 is one on the globe.
+  if (std::fabs(lon - centerLon_) < 180.0) lon = Geodesy::WrapLon(lon);
+}
+
+void Camera::FromGroundUnwrapped(const GroundPoint& g, double& lon, double& lat) const {
   const double u = g.x * cos_ - g.y * sin_;
   const double v = g.x * sin_ + g.y * cos_;
   lon = (fixedLon_ + u / kx_) / 1e7;
@@ -223,7 +232,7 @@ bool Camera::GeoBounds(double& minLon, double& minLat, double& maxLon, double& m
     if (!PixelToGround(c, g)) continue;
     double lon = 0.0;
     double lat = 0.0;
-    FromGround(g, lon, lat);
+    FromGroundUnwrapped(g, lon, lat);
     if (!any) {
       minLon = maxLon = lon;
       minLat = maxLat = lat;

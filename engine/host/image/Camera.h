@@ -21,6 +21,8 @@ struct GroundPoint {
 
 class Camera {
  public:
+  // Half a turn of longitude in the file's fixed point.
+  static constexpr double kHalfTurn = 1800000000.0;
   // Limits of the scale, in metres per pixel at the centre.
   static constexpr double kMinScale = 0.01;
   static constexpr double kMaxScale = 200000.0;
@@ -51,12 +53,20 @@ class Camera {
   // True while the 3D camera is in effect: an eye above the ground and a field of view.
   bool Is3D() const { return is3D_; }
 
-  // Geographic position to ground and back; both exact inverses of each other.
+  // Geographic position to ground and back; both exact inverses of each other. The view
+  // runs on across ±180: within half a turn of the centre, longitudes are those of the
+  // globe, wrapped into [-180, 180); beyond it, off the globe, they run on unwrapped.
   GroundPoint ToGround(double lon, double lat) const;
   void FromGround(const GroundPoint& g, double& lon, double& lat) const;
+  // FromGround without the wrap: east of 180 gives more than 180, west of -180 less.
+  void FromGroundUnwrapped(const GroundPoint& g, double& lon, double& lat) const;
   // Fixed-point (1e-7 degree) form of ToGround, the one feature drawing uses.
   GroundPoint FixedToGround(int lon, int lat) const {
-    const double u = (lon - fixedLon_) * kx_;
+    // Longitudes are counted from the centre's the short way round, across ±180 too.
+    double d = lon - fixedLon_;
+    if (d >= kHalfTurn) d -= 2.0 * kHalfTurn;
+    else if (d < -kHalfTurn) d += 2.0 * kHalfTurn;
+    const double u = d * kx_;
     const double v = (fixedLat_ - lat) * ky_;
     return {u * cos_ + v * sin_, -u * sin_ + v * cos_};
   }
@@ -78,7 +88,8 @@ class Camera {
   // The first image row that shows ground within the far limit (0 in the flat view).
   double GroundTopRow() const { return groundTop_; }
 
-  // The geographic bounds of all the ground the view shows; false when it shows none.
+  // The geographic bounds of all the ground the view shows, west and east unwrapped (a
+  // view across ±180 has one of them beyond it); false when it shows none.
   bool GeoBounds(double& minLon, double& minLat, double& maxLon, double& maxLat) const;
 
  private:

@@ -50,7 +50,7 @@ int FitBox(XEL_IMAGE image, double minLon, double minLat, double maxLon, double 
   }
   Camera& camera = image->camera;
   const double lat = (minLat + maxLat) / 2.0;
-  if (!camera.SetCenter((minLon + maxLon) / 2.0, lat)) return 0;
+  if (!camera.SetCenter(QxHost::Geodesy::WrapLon((minLon + maxLon) / 2.0), lat)) return 0;
   if (flag & kFitKeepScale) return 1;
   const double w = (maxLon - minLon) * kMetresPerDegree * std::cos(lat * kPi / 180.0);
   const double h = (maxLat - minLat) * kMetresPerDegree;
@@ -98,7 +98,9 @@ bool PlaceAt(XEL_IMAGE image, const PixelPoint& target, double lon, double lat) 
     double atLon = 0.0;
     double atLat = 0.0;
     if (!camera.Unproject(target, atLon, atLat) ||
-        !camera.SetCenter(camera.CenterLon() + (lon - atLon), camera.CenterLat() + (lat - atLat))) {
+        !camera.SetCenter(QxHost::Geodesy::WrapLon(camera.CenterLon() +
+                                                   QxHost::Geodesy::WrapLon(lon - atLon)),
+                          camera.CenterLat() + (lat - atLat))) {
       camera.SetCenter(oldLon, oldLat);
       return false;
     }
@@ -333,11 +335,13 @@ int XelImageRescaleAndTranslateToFit(XEL_IMAGE image, double a, double b, double
 int XelImageRescaleAndTranslateToFit(XEL_IMAGE image, unsigned long a, int b, int c) {
   try {
     if (image == nullptr || image->roam == nullptr) return 0;
-    QxHost::AreaInfo info;
-    if (!image->roam->areas.Info(static_cast<std::uint32_t>(a & 0xFFFFFFFFu), info)) return 0;
-    return FitBox(image, QxHost::ToDegrees(info.bounds.minLon), QxHost::ToDegrees(info.bounds.minLat),
-                  QxHost::ToDegrees(info.bounds.maxLon), QxHost::ToDegrees(info.bounds.maxLat), b,
-                  c);
+    QxHost::FixedBounds bounds;
+    if (!image->roam->areas.Extent(static_cast<std::uint32_t>(a & 0xFFFFFFFFu), bounds)) return 0;
+    // An area across ±180 is fitted on its extent east of its west edge.
+    double east = QxHost::ToDegrees(bounds.maxLon);
+    if (bounds.minLon > bounds.maxLon) east += 360.0;
+    return FitBox(image, QxHost::ToDegrees(bounds.minLon), QxHost::ToDegrees(bounds.minLat), east,
+                  QxHost::ToDegrees(bounds.maxLat), b, c);
   } catch (...) {
     return 0;
   }

@@ -161,10 +161,10 @@ int XelRoamGetAdaID(XEL_ROAM roam, const char* text, unsigned long* const codes,
 int XelRoamAdaBound(XEL_ROAM roam, unsigned long area, tagLonLat& first, tagLonLat& second) {
   if (roam == nullptr) return 0;
   try {
-    QxHost::AreaInfo info;
-    if (!roam->areas.Info(Code(area), info)) return 0;
-    first = ToLonLat({info.bounds.minLon, info.bounds.minLat});
-    second = ToLonLat({info.bounds.maxLon, info.bounds.maxLat});
+    QxHost::FixedBounds bounds;
+    if (!roam->areas.Extent(Code(area), bounds)) return 0;
+    first = ToLonLat({bounds.minLon, bounds.minLat});
+    second = ToLonLat({bounds.maxLon, bounds.maxLat});
     return 1;
   } catch (...) {
     return 0;

@@ -212,17 +212,28 @@ TEST(MapcTest, HostileButReadableInputMakesASoundMapFile) {
     long long expected;
   } cases[] = {
       // A street of no known node and one of a single node make nothing; a building
-      // that lost nodes is closed over the rest; a multipolygon of missing ways is left.
-      {"missing-nodes.osm", "SELECT count(*) FROM feature", 2},
+      // that lost nodes is closed over the rest, or with two nodes left becomes a point
+      // that keeps its house number; a multipolygon of missing ways is left.
+      {"missing-nodes.osm", "SELECT count(*) FROM feature", 3},
+      {"missing-nodes.osm", "SELECT count(*) FROM feature AS f JOIN attribute AS a ON "
+                            "a.feature = f.id WHERE f.osm_id = 3 AND f.kind = 1 AND "
+                            "a.name = 'addr:housenumber' AND a.value = '3'", 1},
       {"missing-nodes.osm", "SELECT count(*) FROM feature WHERE osm_type = 2 AND osm_id = 4 "
                             "AND kind = 3", 1},
       {"closed-way-lost-end.osm", "SELECT count(*) FROM feature WHERE kind = 3", 2},
+      {"closed-way-lost-end.osm", "SELECT count(*) FROM feature AS f JOIN attribute AS a ON "
+                                  "a.feature = f.id WHERE f.osm_id = 3 AND f.kind = 1 AND "
+                                  "a.name = 'addr:housenumber' AND a.value = '7'", 1},
       // Open, self-crossing and hole-outside multipolygons make no area; a member listed
       // twice and two outer rings that share an edge do; a bow-tie building is kept.
       {"multipolygons.osm", "SELECT count(*) FROM feature WHERE name IN ('Offener Wald', "
                             "'Schleifensee', 'Fernloch')", 0},
       {"multipolygons.osm", "SELECT count(*) FROM feature WHERE kind = 3 AND name IN "
                             "('Klarsee', 'Doppelsee', 'Kreuzwiese', 'Schleife')", 4},
+      // Every tag of a relation is an attribute of its area, its type as well.
+      {"multipolygons.osm", "SELECT count(*) FROM attribute AS a JOIN feature AS f ON "
+                            "f.id = a.feature WHERE f.name = 'Klarsee' AND a.name = 'type' "
+                            "AND a.value = 'multipolygon'", 1},
       // Relations that hold themselves or each other are read for their ways only;
       // boundaries without ways make no area.
       {"relation-loops.osm", "SELECT count(*) FROM feature WHERE osm_type = 3 AND name IN "
