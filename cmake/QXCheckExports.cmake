@@ -197,35 +197,10 @@ else()
     endif()
   endforeach()
   set(module ${DLL})
-  # The tables with their names demangled (the names carry no leading underscore).
-  execute_process(
-    COMMAND ${OBJDUMP} -p ${DLL}
-    COMMAND ${CXXFILT} -n
-    OUTPUT_VARIABLE table
-    RESULTS_VARIABLE results)
-  if(NOT results STREQUAL "0;0")
-    message(FATAL_ERROR "cannot read the export table of ${DLL}")
-  endif()
-  string(FIND "${table}" "[Ordinal/Name Pointer] Table" start)
-  if(start LESS 0)
+  include(${CMAKE_CURRENT_LIST_DIR}/QXDllTables.cmake)
+  qx_dll_tables(${OBJDUMP} ${DLL} ${CXXFILT} imports exports)
+  if(exports STREQUAL "")
     message(FATAL_ERROR "${DLL} exports nothing")
-  endif()
-  string(SUBSTRING "${table}" ${start} -1 exports)
-  # The table ends at the first empty line; the sections that follow it are not names.
-  string(FIND "${exports}" "\n\n" end)
-  if(end GREATER 0)
-    string(SUBSTRING "${exports}" 0 ${end} exports)
-  endif()
-  # The import tables come before the export table.
-  string(FIND "${table}" "The Import Tables" start)
-  if(start LESS 0)
-    set(imports "")
-  else()
-    string(SUBSTRING "${table}" ${start} -1 imports)
-    string(FIND "${imports}" "[Ordinal/Name Pointer] Table" end)
-    if(end GREATER 0)
-      string(SUBSTRING "${imports}" 0 ${end} imports)
-    endif()
   endif()
 endif()
 
