@@ -14,7 +14,7 @@ class WebTile {
 
   // The view of tile x, y at zoom z: its centre and the scale that spans its width.
   // The map service's projection is flat about the view's centre, so a tile matches the
-  // Mercator grid to within a pixel from zoom 8 on and stretches a little north and south
+  // Mercator grid to within about a pixel from zoom 8 on and stretches a little north and south
   // below. Throws a usage error naming the tile when z, x or y is out of the grid.
   static ViewRequest ViewOf(long z, long x, long y);
 };
