@@ -285,14 +285,28 @@ class BadRequests(unittest.TestCase):
 
 class PortInUse(unittest.TestCase):
     def test_second_server_on_the_port_is_refused(self):
-        done = subprocess.run([QXMAP, "serve", "--port", str(PORT)], capture_output=True,
-                              text=True, timeout=60)
-        self.assertEqual(done.returncode, 1, done.stderr)
-        self.assertEqual(done.stdout, "")
-        self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
-        self.assertIn("cannot listen on 127.0.0.1 port %d" % PORT, done.stderr)
-        # The first server still answers.
-        self.assertEqual(get("/api/info")[0], 200)
+        # A port given by number (a port the system chose is never shared anyway).
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        first = subprocess.Popen([QXMAP, "serve", "--port", str(port)], stdout=subprocess.PIPE,
+                                 text=True)
+        try:
+            self.assertEqual(first.stdout.readline().strip(), "http://127.0.0.1:%d/" % port)
+            done = subprocess.run([QXMAP, "serve", "--port", str(port)], capture_output=True,
+                                  text=True, timeout=60)
+            self.assertEqual(done.returncode, 1, done.stderr)
+            self.assertEqual(done.stdout, "")
+            self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+            self.assertIn("cannot listen on 127.0.0.1 port %d" % port, done.stderr)
+            # The first server still answers.
+            connection = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+            connection.request("GET", "/api/info")
+            self.assertEqual(connection.getresponse().status, 200)
+            connection.close()
+        finally:
+            first.send_signal(signal.SIGTERM)
+            self.assertEqual(first.wait(timeout=60), 0)
 
 
 def raw(head, timeout=10):
