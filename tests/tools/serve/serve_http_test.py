@@ -307,6 +307,7 @@ class PortInUse(unittest.TestCase):
         finally:
             first.send_signal(signal.SIGTERM)
             self.assertEqual(first.wait(timeout=60), 0)
+            first.stdout.close()
 
 
 def raw(head, timeout=10):
