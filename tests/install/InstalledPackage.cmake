@@ -1,7 +1,8 @@
 # Run as a test: installs the build into WORK/installed, moves the tree to WORK/moved (a
 # package must not remember where it was installed), builds Consumer.cpp with the flags
 # pkg-config gives for QXMapData and QXMapData-host and with find_package(QXMapData), and
-# runs both programs on the installed sample data set.
+# runs both programs on the installed sample data set. FLAGS: the sanitizers of the build,
+# which its programs need too.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 function(run)
@@ -37,7 +38,8 @@ foreach(folder ${folders})
   endif()
 endforeach()
 separate_arguments(flag_list UNIX_COMMAND "${flags}")
-run(${CXX} -std=c++17 ${SOURCE} ${flag_list} -o ${WORK}/consumer-pkg-config)
+separate_arguments(extra_flags UNIX_COMMAND "${FLAGS}")
+run(${CXX} -std=c++17 ${extra_flags} ${SOURCE} ${flag_list} -o ${WORK}/consumer-pkg-config)
 
 # find_package(QXMapData), as an application's CMake project writes it.
 file(MAKE_DIRECTORY ${WORK}/cmake-consumer)
@@ -50,7 +52,7 @@ target_link_libraries(consumer PRIVATE QXMapData::QX_MapData QXMapData::XEL_File
   QXMapData::XEL_Read QXMapData::XEL_Roam QXMapData::XEL_Geocode QXMapData::XEL_Image)
 ")
 run(${CMAKE} -S ${WORK}/cmake-consumer -B ${WORK}/cmake-consumer/build -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX})
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${FLAGS}")
 run(${CMAKE} --build ${WORK}/cmake-consumer/build)
 
 set(ENV{LD_LIBRARY_PATH} ${libdir})
