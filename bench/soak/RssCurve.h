@@ -17,13 +17,20 @@ class RssCurve {
 
   // Records the resident memory after `operations` operations.
   void Sample(std::size_t operations);
+  // Records a sample of `kib` KiB after `operations` operations.
+  void Add(std::size_t operations, long kib);
   // Prints the samples (operations, KiB), at most `rows` of them evenly spread, the last
   // always among them.
   void Print(std::FILE* out, std::size_t rows) const;
-  // Prints the growth from the first sample at or after the warm-up share of the run
-  // (0.1: the 10% mark) to the last one, in KiB and percent, and whether it stays within
-  // `allowedPercent`; true when it does (or when there are too few samples to tell).
-  bool PrintVerdict(std::FILE* out, double warmUpShare, double allowedPercent) const;
+  // Judges the growth after the warm-up: from the first sample at or after
+  // `warmUpOperations` operations (and after `warmUpShare` of the run: 0.1 the 10% mark),
+  // the mean of the last third of the samples against the mean of the first third, so
+  // that the rise of the first operations (caches filling) and the ups and downs of single
+  // samples (what the last operations held) do not count. Prints it in KiB and percent
+  // and whether it stays within `allowedPercent`; true when it does (or when too few
+  // samples follow the warm-up to tell).
+  bool PrintVerdict(std::FILE* out, std::size_t warmUpOperations, double warmUpShare,
+                    double allowedPercent) const;
 
  private:
   struct Point {

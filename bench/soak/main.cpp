@@ -1,7 +1,8 @@
 // qx_soak: a long run of random operations on the sample data set through the library
 // and the host engine, every answer checked, with the resident memory's curve at the end.
 //
-//   qx_soak [--data DIR] [--seed S] [--ops N] [--every K] [--rows R] [--max-growth PCT]
+//   qx_soak [--data DIR] [--seed S] [--ops N] [--every K] [--rows R] [--warm-up N]
+//           [--max-growth PCT]
 //
 // Exit status: 0 when every check held (and the memory stayed within --max-growth, when
 // given), 1 at the first check that did not hold, 2 for bad usage or a data set that
@@ -26,6 +27,9 @@ namespace {
 constexpr std::size_t kDefaultOperations = 100000;
 constexpr std::size_t kDefaultEvery = 1000;
 constexpr std::size_t kDefaultRows = 21;
+// The memory rises over the first few thousand operations, as caches fill (glyphs,
+// label shapes, SQLite's pages, the allocator's arenas), and then stays level.
+constexpr std::size_t kDefaultWarmUp = 5000;
 constexpr double kWarmUpShare = 0.1;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
@@ -36,6 +40,7 @@ struct Options {
   std::size_t operations = kDefaultOperations;
   std::size_t every = kDefaultEvery;
   std::size_t rows = kDefaultRows;
+  std::size_t warmUp = kDefaultWarmUp;
   double maxGrowth = -1;  // below 0: the verdict is printed, not enforced
 };
 
@@ -43,7 +48,7 @@ int Usage(const char* problem) {
   std::fprintf(stderr, "qx_soak: %s\n", problem);
   std::fprintf(stderr,
                "usage: qx_soak [--data DIR] [--seed S] [--ops N] [--every K] [--rows R] "
-               "[--max-growth PCT]\n");
+               "[--warm-up N] [--max-growth PCT]\n");
   return kExitUsage;
 }
 
@@ -68,7 +73,8 @@ bool Parse(int argc, char** argv, Options& options, std::string& problem) {
         problem = "--max-growth takes a percentage: '" + std::string(value) + "'";
         return false;
       }
-    } else if ((name == "--seed" || name == "--ops" || name == "--every" || name == "--rows") &&
+    } else if ((name == "--seed" || name == "--ops" || name == "--every" || name == "--rows" ||
+                name == "--warm-up") &&
                value != nullptr) {
       if (!WholeNumber(value, number)) {
         problem = name + " takes a whole number: '" + value + "'";
@@ -78,6 +84,7 @@ bool Parse(int argc, char** argv, Options& options, std::string& problem) {
       if (name == "--ops") options.operations = static_cast<std::size_t>(number);
       if (name == "--every") options.every = static_cast<std::size_t>(number);
       if (name == "--rows") options.rows = static_cast<std::size_t>(number);
+      if (name == "--warm-up") options.warmUp = static_cast<std::size_t>(number);
     } else {
       problem = value == nullptr && name.rfind("--", 0) == 0 ? name + " needs a value" : "unknown argument " + name;
       return false;
@@ -126,6 +133,6 @@ int main(int argc, char** argv) {
               seconds > 0 ? static_cast<double>(options.operations) / seconds : 0.0);
   std::printf("resident memory (VmRSS):\n");
   curve.Print(stdout, options.rows);
-  const bool flat = curve.PrintVerdict(stdout, kWarmUpShare, options.maxGrowth >= 0 ? options.maxGrowth : 10.0);
+  const bool flat = curve.PrintVerdict(stdout, options.warmUp, kWarmUpShare, options.maxGrowth >= 0 ? options.maxGrowth : 10.0);
   return options.maxGrowth >= 0 && !flat ? kExitFailed : 0;
 }
