@@ -88,11 +88,10 @@ void MapFile::SetBufferSize(int cacheKiB, int mmapKiB) {
   // second share is page cache instead, so that the memory per file stays as set.
   char sql[96];
   const long long cache = (cacheKiB > 0 ? cacheKiB : kDefaultCacheKiB) + std::max(mmapKiB, 0);
-  // A negative cache_size is a size in KiB.
-  if (cacheKiB > 0 || mmapKiB > 0) {
-    std::snprintf(sql, sizeof sql, "PRAGMA cache_size = -%lld", cache);
-    db_.QueryInt(sql, 0);
-  }
+  // A negative cache_size is a size in KiB. It is set every time, so that a size of 0
+  // after another goes back to the default.
+  std::snprintf(sql, sizeof sql, "PRAGMA cache_size = -%lld", cache);
+  db_.QueryInt(sql, 0);
   db_.QueryInt("PRAGMA mmap_size = 0", 0);
 }
 

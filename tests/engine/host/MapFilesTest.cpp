@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "MapData/CDORVCenter.h"
+#include "MapFile.h"
 
 namespace {
 
@@ -131,6 +132,23 @@ TEST(HostMapFiles, ClosingAFileEndsTheWalkOnIt) {
   reader.Reset();
   while (reader.NextFeature(name, category, ref, id, points) > 0) ++left;
   EXPECT_EQ(left, 4);  // the fixture's four boundaries
+}
+
+TEST(HostMapFile, PageCacheFollowsEachBufferSizeAndZeroGoesBackToTheDefault) {
+  QxHost::MapFile file;
+  std::string error;
+  ASSERT_EQ(file.Open(MapsDir() + "/village.qxm", 1, 0, 0, error), 0) << error;
+  struct Case {
+    int cacheKiB, mappedKiB;
+    long long pragma;  // PRAGMA cache_size: negative, in KiB
+  };
+  const Case cases[] = {{0, 0, -2000}, {512, 0, -512}, {0, 0, -2000}, {256, 1024, -1280},
+                        {-5, 0, -2000}, {0, 300, -2300}, {0, 0, -2000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cacheKiB) + "," + std::to_string(c.mappedKiB));
+    file.SetBufferSize(c.cacheKiB, c.mappedKiB);
+    EXPECT_EQ(file.Db().QueryInt("PRAGMA cache_size", 0), c.pragma);
+  }
 }
 
 }  // namespace

@@ -201,6 +201,12 @@ class SubcommandsOnSampleData(unittest.TestCase):
         buildings = [r for r in rows if r[1] == "building"]
         self.assertTrue(buildings, rows)
         self.assertNear(buildings[0][2:], -122.3015, 37.8085, tolerance=0.0005)
+        # A feature near the edge of a wide circle keeps its texts: 1999.5 m north of the
+        # café (on the engine's Earth, 111,195 m per degree), within 2000 m.
+        _, rows = self.first("nearest", "-122.2984609,%.7f" % (37.8062641 - 1999.5 / 111195.0),
+                             "--distance", "2000", "--limit", "100")
+        cafe = [r for r in rows if r[0] == "2:6"]
+        self.assertEqual([r[1:3] for r in cafe], [["amenity.cafe", "Revolution Cafe"]], rows)
 
     def test_info(self):
         status, out, err = run("info")
