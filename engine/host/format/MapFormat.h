@@ -13,7 +13,7 @@ namespace QxHost {
 // SQLite's application_id of a map file ("QXMF") and the format version kept in
 // user_version; a file with another id or version is not opened.
 constexpr std::int32_t kApplicationId = 0x51584D46;
-constexpr int kFormatVersion = 2;
+constexpr int kFormatVersion = 3;
 
 // Coordinates are stored as 32-bit integers in 1e-7 degrees (FixedPoint.h).
 

@@ -250,7 +250,12 @@ int MapSchema::Check(Database& db, const std::string& path, std::string& error) 
   }
   long long version = db.QueryInt("PRAGMA user_version", -1);
   if (version != kFormatVersion) {
-    error = "map format version " + std::to_string(version) + " is not known";
+    // Older files hold names folded by an older rule, which searches would not find.
+    error = "map format version " + std::to_string(version) +
+            (version >= 1 && version < kFormatVersion
+                 ? " is older than this engine's " + std::to_string(kFormatVersion) +
+                       ": compile the map again with mapc"
+                 : " is not known to this engine (version " + std::to_string(kFormatVersion) + ")");
     return kErrVersion;
   }
   // A truncated file still opens: its header promises more pages than the file holds.

@@ -271,10 +271,14 @@ class OtherDataSets(unittest.TestCase):
         with open(VILLAGE, "rb") as f:
             village = f.read()
         newer = bytearray(village)
-        newer[60:64] = (3).to_bytes(4, "big")  # SQLite's user_version: the format version
+        newer[60:64] = (4).to_bytes(4, "big")  # SQLite's user_version: the format version
+        older = bytearray(village)
+        older[60:64] = (2).to_bytes(4, "big")
         files = {
             "b-truncated.qxm": (village[:len(village) // 2], "truncated or not a map file"),
-            "c-version3.qxm": (bytes(newer), "map format version 3, this engine reads 2"),
+            "c-version4.qxm": (bytes(newer), "map format version 4, this engine reads 3"),
+            "c-version2.qxm": (bytes(older), "map format version 2, older than this engine's 3: "
+                                             "compile it again with mapc"),
             "d-extract.qxm": (b"<?xml version='1.0'?>\n<osm version='0.6'>\n</osm>\n",
                               "OpenStreetMap data: compile it with mapc"),
         }

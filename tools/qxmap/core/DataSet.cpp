@@ -51,6 +51,11 @@ std::string OpenProblem(const std::string& path) {
     case QxHost::kErrCannotOpen:
       return "cannot be read";
     case QxHost::kErrVersion:
+      // An older file names its cure: its folded names follow an older rule.
+      if (sniff.version >= 1 && sniff.version < QxHost::kFormatVersion) {
+        return "map format version " + std::to_string(sniff.version) + ", older than this " +
+               "engine's " + std::to_string(QxHost::kFormatVersion) + ": compile it again with mapc";
+      }
       return "map format version " + std::to_string(sniff.version) + ", this engine reads " +
              std::to_string(QxHost::kFormatVersion);
     case QxHost::kErrNoMemory:
