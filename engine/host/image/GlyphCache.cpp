@@ -9,10 +9,12 @@
 namespace QxHost {
 namespace {
 
-// A map shows a few hundred distinct texts; beyond this many, or beyond this much memory
-// in outlines and masks, the cache starts afresh, so that panning across a large data set
-// does not keep the shapes of every name it has passed.
-constexpr std::size_t kMaxShapes = 8192;
+// A map shows a few hundred distinct texts among many thousand candidates; beyond this
+// many, or beyond this much memory in outlines and masks, the cache starts afresh, so that
+// panning across a large data set does not keep the shapes of every name it has passed.
+// A shape that was only measured is small: the count allows the candidates of several
+// drawings.
+constexpr std::size_t kMaxShapes = 65536;
 constexpr std::size_t kMaxShapeBytes = 16u << 20;
 // Texts longer than any name of the source data (255 characters), or wider in pixels than
 // any image, are not labelled: a damaged file's text of many thousand characters would
@@ -122,41 +124,22 @@ TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, doub
   if (!Prepare()) return nullptr;
   if (shapes_.size() >= kMaxShapes || bytes_ >= kMaxShapeBytes) Clear();
 
-  PangoFontDescription* description = pango_font_description_from_string(font.c_str());
-  pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
-  pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_layout_set_font_description(layout_, description);
-  pango_font_description_free(description);
   const std::string shown = ValidText(text);
-  pango_layout_set_text(layout_, shown.c_str(), static_cast<int>(shown.size()));
+  SetLayout(font, size, bold, shown);
   PangoRectangle logical;
   pango_layout_get_extents(layout_, nullptr, &logical);
   if (logical.width / static_cast<double>(PANGO_SCALE) > kMaxTextWidth) return nullptr;
 
-  cairo_new_path(context_);
-  cairo_move_to(context_, -logical.x / static_cast<double>(PANGO_SCALE),
-                -logical.y / static_cast<double>(PANGO_SCALE));
-  pango_cairo_layout_path(context_, layout_);
   TextShape shape;
-  cairo_path_t* outline = cairo_copy_path(context_);
-  cairo_new_path(context_);
-  if (outline == nullptr || outline->status != CAIRO_STATUS_SUCCESS) {
-    if (outline != nullptr) cairo_path_destroy(outline);
-    return nullptr;
-  }
   shape.width = logical.width / static_cast<double>(PANGO_SCALE);
   shape.height = logical.height / static_cast<double>(PANGO_SCALE);
   // Glyphs may reach a little beyond their logical box (italics, accents).
   shape.maskMargin = std::ceil(haloWidth) + 2.0;
-  shape.textMask = Rasterise(outline, 0.0, shape.width, shape.height, shape.maskMargin, 0.0);
-  shape.haloMask = Rasterise(outline, 0.0, shape.width, shape.height, shape.maskMargin, haloWidth);
-  // Only the masks are drawn: the outline, larger than both, is not kept.
-  cairo_path_destroy(outline);
-  if (shape.textMask == nullptr || shape.haloMask == nullptr) {
-    if (shape.textMask != nullptr) cairo_surface_destroy(shape.textMask);
-    if (shape.haloMask != nullptr) cairo_surface_destroy(shape.haloMask);
-    return nullptr;
-  }
+  shape.haloWidth = haloWidth;
+  shape.font = font;
+  shape.size = size;
+  shape.bold = bold;
+  shape.shown = shown;
   // Each glyph where the whole layout put it; its outline is made when the text first
   // follows a curve, as most texts never do.
   PangoLayoutIter* iter = pango_layout_get_iter(layout_);
@@ -179,10 +162,51 @@ TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, doub
     }
   } while (pango_layout_iter_next_run(iter));
   pango_layout_iter_free(iter);
-  bytes_ += key.size() + sizeof shape + BytesOf(shape.textMask) + BytesOf(shape.haloMask) +
+  bytes_ += key.size() + sizeof shape + shape.font.size() + shape.shown.size() +
             shape.glyphs.size() * sizeof(GlyphPiece);
   auto inserted = shapes_.emplace(std::move(key), shape);
   return &inserted.first->second;
+}
+
+// Lays the text out again as Get did and rasterises the outline of the whole of it.
+bool GlyphCache::PrepareTextMasks(TextShape& shape) {
+  if (shape.textMask != nullptr && shape.haloMask != nullptr) return true;
+  if (!Prepare()) return false;
+  SetLayout(shape.font, shape.size, shape.bold, shape.shown);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout_, nullptr, &logical);
+  cairo_new_path(context_);
+  cairo_move_to(context_, -logical.x / static_cast<double>(PANGO_SCALE),
+                -logical.y / static_cast<double>(PANGO_SCALE));
+  pango_cairo_layout_path(context_, layout_);
+  cairo_path_t* outline = cairo_copy_path(context_);
+  cairo_new_path(context_);
+  if (outline == nullptr || outline->status != CAIRO_STATUS_SUCCESS) {
+    if (outline != nullptr) cairo_path_destroy(outline);
+    return false;
+  }
+  for (cairo_surface_t** mask : {&shape.textMask, &shape.haloMask}) {
+    if (*mask == nullptr) continue;
+    bytes_ -= std::min(bytes_, BytesOf(*mask));
+    cairo_surface_destroy(*mask);
+    *mask = nullptr;
+  }
+  shape.textMask = Rasterise(outline, 0.0, shape.width, shape.height, shape.maskMargin, 0.0);
+  shape.haloMask =
+      Rasterise(outline, 0.0, shape.width, shape.height, shape.maskMargin, shape.haloWidth);
+  cairo_path_destroy(outline);
+  bytes_ += BytesOf(shape.textMask) + BytesOf(shape.haloMask);
+  return shape.textMask != nullptr && shape.haloMask != nullptr;
+}
+
+void GlyphCache::SetLayout(const std::string& font, double size, bool bold,
+                           const std::string& shown) {
+  PangoFontDescription* description = pango_font_description_from_string(font.c_str());
+  pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
+  pango_font_description_set_weight(description, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_layout_set_font_description(layout_, description);
+  pango_font_description_free(description);
+  pango_layout_set_text(layout_, shown.c_str(), static_cast<int>(shown.size()));
 }
 
 bool GlyphCache::PrepareGlyphMasks(TextShape& shape, double haloWidth) {

@@ -1,6 +1,7 @@
 // Label texts laid out once: Pango shapes a text in the label font (so that ß, Ü, É and
-// every other script come out right) and its glyph outlines are rasterised once into
-// masks, which each later drawing of the same text only lays onto the image.
+// every other script come out right) and measures it, which is all that placing a label
+// needs; its outlines are rasterised into masks only when a label of it is drawn, once,
+// and each later drawing of the same text only lays them onto the image.
 #ifndef QX_HOST_GLYPH_CACHE_H
 #define QX_HOST_GLYPH_CACHE_H
 
@@ -27,15 +28,23 @@ struct GlyphPiece {
   cairo_surface_t* haloMask = nullptr;
 };
 
-// One laid-out text, with its top left corner at (0, 0): the text and its halo rasterised
-// once as alpha masks of the text's box plus a margin (the outline itself is not kept).
+// One laid-out text, with its top left corner at (0, 0): its extents, and once a label of
+// it is drawn, the text and its halo rasterised as alpha masks of the text's box plus a
+// margin (the outline itself is not kept).
 struct TextShape {
   double width = 0.0;   // logical extents, pixels
   double height = 0.0;
+  // Null until PrepareTextMasks.
   cairo_surface_t* textMask = nullptr;
   cairo_surface_t* haloMask = nullptr;
   double maskMargin = 0.0;  // the masks' top left corner lies this far up and left of (0, 0)
+  double haloWidth = 0.0;
   std::vector<GlyphPiece> glyphs;  // in visual order, for a text that follows a curve
+  // What the text is laid out again from when its masks are made.
+  std::string font;
+  double size = 0.0;
+  bool bold = false;
+  std::string shown;  // the text as Pango takes it
 };
 
 class GlyphCache {
@@ -45,16 +54,22 @@ class GlyphCache {
   GlyphCache(const GlyphCache&) = delete;
   GlyphCache& operator=(const GlyphCache&) = delete;
 
-  // The shape of `text` in the font family `font` at `size` pixels, with its masks for a
-  // halo of `haloWidth` pixels; null for an empty text or when Pango cannot lay it out.
+  // The shape of `text` in the font family `font` at `size` pixels, measured, for a halo
+  // of `haloWidth` pixels; null for an empty text or when Pango cannot lay it out. The
+  // shape lives until the next Get or Clear.
   TextShape* Get(const std::string& font, double size, bool bold, double haloWidth,
                  const std::string& text);
+  // Makes the masks of the whole text of a shape from this cache, unless it has them;
+  // false when Pango or Cairo cannot.
+  bool PrepareTextMasks(TextShape& shape);
   // Makes the masks of each glyph of a shape from this cache; false when Cairo cannot.
   bool PrepareGlyphMasks(TextShape& shape, double haloWidth);
   void Clear();
 
  private:
   bool Prepare();
+  // Sets the layout's font and text.
+  void SetLayout(const std::string& font, double size, bool bold, const std::string& shown);
 
   cairo_surface_t* scratch_ = nullptr;
   cairo_t* context_ = nullptr;

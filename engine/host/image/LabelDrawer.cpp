@@ -109,10 +109,12 @@ void LabelDrawer::DrawFeatureLabels(cairo_t* cr, const RenderRequest& request,
   std::vector<GlyphPose> poses;
   std::vector<LabelBox> glyphBoxes;
 
-  // A label is two masks laid onto the image: the halo, then the text. Upright labels
-  // go to whole pixels, so that the masks are copied without resampling.
-  auto drawShape = [&](const TextShape& shape, const CategoryStyle& s, double cx, double cy,
+  // A label is two masks laid onto the image: the halo, then the text, rasterised when a
+  // label of the text is first drawn. Upright labels go to whole pixels, so that the masks
+  // are copied without resampling.
+  auto drawShape = [&](TextShape& shape, const CategoryStyle& s, double cx, double cy,
                        double angle) {
+    if (!glyphs_.PrepareTextMasks(shape)) return;
     cairo_save(cr);
     if (angle == 0.0) {
       cairo_translate(cr, std::round(cx - shape.width / 2.0 - shape.maskMargin),
@@ -310,6 +312,7 @@ void LabelDrawer::DrawAreaLabels(cairo_t* cr, const RenderRequest& request,
                        at.y + text->height / 2.0 + kLabelPadding};
     if (!placer_.Fits({box}, area.name, kRepeatSpacing)) continue;
     placer_.Place({box}, area.name);
+    if (!glyphs_.PrepareTextMasks(*text)) continue;
     cairo_save(cr);
     cairo_translate(cr, std::round(at.x - text->width / 2.0 - text->maskMargin),
                     std::round(at.y - text->height / 2.0 - text->maskMargin));
