@@ -1,6 +1,9 @@
 // Per-file statements of the geocoder.
 #include "FileSearch.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "SearchSchema.h"
 
 namespace QxHost {
@@ -34,6 +37,11 @@ bool FileSearch::Open(MapFile& file) {
   for (const Entry& e : entries) {
     if (!e.statement->Prepare(db, e.sql)) return false;
   }
+  // Without the terms' view every query is simply run.
+  std::string ignored;
+  if (file.Db().Exec(SearchSchema::kCreateTermView, ignored)) {
+    termFrom_.Prepare(db, SearchSchema::kSelectTermFrom);
+  }
   Statement categories;
   if (!categories.Prepare(db, SearchSchema::kSelectCategories)) return false;
   while (categories.Step()) {
@@ -44,6 +52,26 @@ bool FileSearch::Open(MapFile& file) {
     categories_.push_back(std::move(info));
   }
   return !categories.Failed();
+}
+
+bool FileSearch::SomeTermBegins(const std::string& word) {
+  if (termFrom_.Handle() == nullptr || word.empty()) return true;
+  // The index's tokenizer splits at other ASCII characters: such a word is a phrase.
+  for (char c : word) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x80 && !std::isalnum(u)) return true;
+  }
+  termFrom_.Reset();
+  termFrom_.BindText(1, word);
+  bool begins = true;
+  if (termFrom_.Step()) {
+    begins = termFrom_.TextSize(0) >= word.size() &&
+             std::memcmp(termFrom_.Text(0), word.data(), word.size()) == 0;
+  } else {
+    begins = termFrom_.Failed();
+  }
+  termFrom_.Reset();
+  return begins;
 }
 
 void FileSearch::ReadHit(const Statement& row, SearchHit& hit) const {

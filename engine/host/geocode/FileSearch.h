@@ -42,6 +42,9 @@ class FileSearch {
   const std::vector<CategoryInfo>& Categories() const { return categories_; }
   // Reads the object row at the statement's current step.
   void ReadHit(const Statement& row, SearchHit& hit) const;
+  // False only when no term of the full-text index begins with `word` (a word of
+  // token characters alone), so that a query asking for such a term finds nothing.
+  bool SomeTermBegins(const std::string& word);
 
   // Statements that running sequences hold between calls.
   Statement sequenceExact;
@@ -64,6 +67,8 @@ class FileSearch {
   Statement streetFeatures;
 
  private:
+  // The first term at or after a text; unprepared when the index's terms cannot be read.
+  Statement termFrom_;
   int number_ = 0;
   std::vector<CategoryInfo> categories_;
 };

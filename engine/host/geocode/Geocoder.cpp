@@ -397,10 +397,15 @@ void Geocoder::BeginPhase() {
       }
     } else {
       std::vector<std::vector<std::string>> groups;
+      bool possible = true;
       for (const std::string& w : words_) {
+        // The first phase asks for names where every word begins a word: a word with a
+        // typo usually begins none, and then the index need not merge the lists of every
+        // term that begins with the other words (a common word costs milliseconds).
+        if (phase_ == 1 && !c.file->SomeTermBegins(w)) possible = false;
         groups.push_back(phase_ == 1 ? std::vector<std::string>{w} : FuzzyVariants(*c.file, w));
       }
-      query = FtsQuery::AllOf(groups, phase_ == 1);
+      if (possible) query = FtsQuery::AllOf(groups, phase_ == 1);
     }
     c.done = query.empty();
     if (!c.done) c.statement->BindText(1, query);
