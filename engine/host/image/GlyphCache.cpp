@@ -9,13 +9,6 @@
 namespace QxHost {
 namespace {
 
-// A map shows a few hundred distinct texts among many thousand candidates; beyond this
-// many, or beyond this much memory in outlines and masks, the cache starts afresh, so that
-// panning across a large data set does not keep the shapes of every name it has passed.
-// A shape that was only measured is small: the count allows the candidates of several
-// drawings.
-constexpr std::size_t kMaxShapes = 65536;
-constexpr std::size_t kMaxShapeBytes = 16u << 20;
 // Texts longer than any name of the source data (255 characters), or wider in pixels than
 // any image, are not labelled: a damaged file's text of many thousand characters would
 // take a drawing seconds to shape and rasterise, and could never be placed.
@@ -122,7 +115,7 @@ TextShape* GlyphCache::Get(const std::string& font, double size, bool bold, doub
   auto found = shapes_.find(key);
   if (found != shapes_.end()) return &found->second;
   if (!Prepare()) return nullptr;
-  if (shapes_.size() >= kMaxShapes || bytes_ >= kMaxShapeBytes) Clear();
+  if (shapes_.size() >= maxShapes_ || bytes_ >= maxBytes_) Clear();
 
   const std::string shown = ValidText(text);
   SetLayout(font, size, bold, shown);

@@ -66,6 +66,20 @@ class GlyphCache {
   bool PrepareGlyphMasks(TextShape& shape, double haloWidth);
   void Clear();
 
+  // The most shapes and bytes the cache holds. A map shows a few hundred distinct texts
+  // among many thousand candidates; past either limit the cache starts afresh before the
+  // next shape is made, so that panning across a large data set does not keep the shapes
+  // of every name it has passed. A shape that was only measured is small: the count
+  // allows the candidates of several drawings.
+  static constexpr std::size_t kMaxShapes = 65536;
+  static constexpr std::size_t kMaxShapeBytes = 16u << 20;
+  void SetLimits(std::size_t shapes, std::size_t bytes) {
+    maxShapes_ = shapes;
+    maxBytes_ = bytes;
+  }
+  std::size_t Count() const { return shapes_.size(); }
+  std::size_t Bytes() const { return bytes_; }
+
  private:
   bool Prepare();
   // Sets the layout's font and text.
@@ -78,6 +92,8 @@ class GlyphCache {
   PangoLayout* layout_ = nullptr;
   std::unordered_map<std::string, TextShape> shapes_;
   std::size_t bytes_ = 0;  // held by the shapes: outlines, masks and keys
+  std::size_t maxShapes_ = kMaxShapes;
+  std::size_t maxBytes_ = kMaxShapeBytes;
 };
 
 }  // namespace QxHost

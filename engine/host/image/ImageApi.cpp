@@ -2,6 +2,7 @@
 // its failure result, so that nothing crosses the engine boundary.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <cmath>
 #include <new>
@@ -11,6 +12,7 @@
 #include "ImageHandle.h"
 #include "MapData/XEL_Image.h"
 #include "MapFormat.h"
+#include "TextCopy.h"
 #include "XelImageHost.h"
 
 using QxHost::Camera;
@@ -477,6 +479,30 @@ int XelHostImageLabelBoxes(XEL_IMAGE image, RECT* boxes, int* labels, int capaci
 
 int XelHostImageLabelCount(XEL_IMAGE image) {
   return image != nullptr ? image->renderer.LabelCount() : -1;
+}
+
+int XelHostImageLabelText(XEL_IMAGE image, int label, char* text, int room) {
+  if (image == nullptr || text == nullptr || room <= 0) return -1;
+  const std::vector<std::string>& texts = image->renderer.LabelTexts();
+  if (label < 0 || static_cast<std::size_t>(label) >= texts.size()) return -1;
+  const std::string& t = texts[static_cast<std::size_t>(label)];
+  QxHost::CopyText(text, static_cast<std::size_t>(room), t.data(), t.size());
+  return static_cast<int>(std::strlen(text));
+}
+
+int XelHostImageSetLabelCacheLimits(XEL_IMAGE image, int shapes, int bytes) {
+  if (image == nullptr) return 0;
+  using QxHost::GlyphCache;
+  image->renderer.Glyphs().SetLimits(
+      shapes > 0 ? static_cast<std::size_t>(shapes) : GlyphCache::kMaxShapes,
+      bytes > 0 ? static_cast<std::size_t>(bytes) : GlyphCache::kMaxShapeBytes);
+  return 1;
+}
+
+int XelHostImageLabelCache(XEL_IMAGE image, long* bytes) {
+  if (image == nullptr) return -1;
+  if (bytes != nullptr) *bytes = static_cast<long>(image->renderer.Glyphs().Bytes());
+  return static_cast<int>(image->renderer.Glyphs().Count());
 }
 
 int XelHostImageSetHoldLimits(XEL_IMAGE image, int features, int points) {

@@ -13,10 +13,11 @@ namespace QxHost {
 namespace {
 
 constexpr double kPi = Geodesy::kPi;
-// Labels: the width of the halo around the text, the free room kept around each label,
-// and the least distance between two labels of the same text.
+// Labels: the width of the halo around the text, the room kept around each label (as wide
+// as the halo, so that a label's box holds every pixel its halo and glyphs touch), and the
+// least distance between two labels of the same text.
 constexpr double kHaloWidth = 3.0;
-constexpr double kLabelPadding = 2.0;
+constexpr double kLabelPadding = kHaloWidth;
 constexpr double kRepeatSpacing = 160.0;
 // A name along a street: the most its stretch may bend, and the stretches tried.
 constexpr double kMaxBend = 22.0 * kPi / 180.0;

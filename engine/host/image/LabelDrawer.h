@@ -34,6 +34,8 @@ class LabelDrawer {
   const std::vector<LabelBox>& Boxes() const { return placer_.Placed(); }
   const std::vector<int>& LabelOf() const { return placer_.LabelOf(); }
   int Count() const { return placer_.Labels(); }
+  const std::vector<std::string>& Texts() const { return placer_.Texts(); }
+  GlyphCache& Glyphs() { return glyphs_; }
 
  private:
   GlyphCache glyphs_;

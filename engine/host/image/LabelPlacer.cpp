@@ -20,6 +20,7 @@ void LabelPlacer::Reset(int width, int height, int maxLabels) {
   labels_ = 0;
   placed_.clear();
   labelOf_.clear();
+  texts_.clear();
   byText_.clear();
 }
 
@@ -49,6 +50,7 @@ void LabelPlacer::Place(const std::vector<LabelBox>& boxes, const std::string& t
     labelOf_.push_back(labels_);
     sameText.push_back(box);
   }
+  texts_.push_back(text);
   ++labels_;
 }
 

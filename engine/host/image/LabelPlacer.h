@@ -31,6 +31,8 @@ class LabelPlacer {
   const std::vector<LabelBox>& Placed() const { return placed_; }
   const std::vector<int>& LabelOf() const { return labelOf_; }
   int Labels() const { return labels_; }
+  // The text of each label placed, by label.
+  const std::vector<std::string>& Texts() const { return texts_; }
 
  private:
   int width_ = 0;
@@ -39,6 +41,7 @@ class LabelPlacer {
   int labels_ = 0;
   std::vector<LabelBox> placed_;
   std::vector<int> labelOf_;
+  std::vector<std::string> texts_;
   std::unordered_map<std::string, std::vector<LabelBox>> byText_;
 };
 

@@ -29,6 +29,9 @@ class Renderer {
   const std::vector<LabelBox>& Labels() const { return labels_.Boxes(); }
   const std::vector<int>& LabelOf() const { return labels_.LabelOf(); }
   int LabelCount() const { return labels_.Count(); }
+  const std::vector<std::string>& LabelTexts() const { return labels_.Texts(); }
+  // The cache of label shapes, kept from one drawing to the next.
+  GlyphCache& Glyphs() { return labels_.Glyphs(); }
   // The features that the view draws within `radius` pixels of the point, nearest first
   // (at equal distance points before lines before areas); at most `capacity`.
   void Nearest(const RenderRequest& request, const PixelPoint& point, double radius,

@@ -12,6 +12,17 @@
 int XelHostImageLabelBoxes(XEL_IMAGE image, RECT* boxes, int* labels, int capacity);
 // The number of labels placed by the last drawing; -1 for a null image.
 int XelHostImageLabelCount(XEL_IMAGE image);
+// The text of label `label` (0, 1, ...) of the last drawing into `text` of `room` bytes,
+// cut at a character; its length in bytes, or -1 for a null image or buffer or no such
+// label.
+int XelHostImageLabelText(XEL_IMAGE image, int label, char* text, int room);
+
+// Sets the most label shapes and bytes the image's label cache holds (0 for either: the
+// engine's own limit, docs/host-engine.md "Memory"); 1, or 0 for a null image.
+int XelHostImageSetLabelCacheLimits(XEL_IMAGE image, int shapes, int bytes);
+// The number of label shapes the cache holds; writes the bytes they take where `bytes` is
+// not null. -1 for a null image.
+int XelHostImageLabelCache(XEL_IMAGE image, long* bytes);
 
 // Sets the most features and points that one drawing holds (0 for either: the engine's
 // own limit, docs/host-engine.md "Memory"); 1, or 0 for a null image.

@@ -433,6 +433,19 @@ TEST_F(HostImage, LayerSwitchesAndLabelLimit) {
   EXPECT_LE(labels, 5);
   XelImageDrawMap(image_, 1 /* without labels */);
   EXPECT_EQ(XelHostImageLabelCount(image_), 0);
+  // The label shapes kept from one drawing to the next stay within the cache's limits,
+  // set small here: four shapes, then 32 KiB (and the one shape made past them).
+  EXPECT_EQ(XelImageSetMaxLabelNum(image_, 256), 5);
+  for (const int shapes : {4, 0}) {
+    ASSERT_EQ(XelHostImageSetLabelCacheLimits(image_, shapes, shapes > 0 ? 0 : 32 * 1024), 1);
+    XelImageDrawMap(image_, 0);
+    EXPECT_GE(XelHostImageLabelCount(image_), 5);
+    long bytes = 0;
+    const int held = XelHostImageLabelCache(image_, &bytes);
+    if (shapes > 0) EXPECT_LE(held, shapes);
+    else EXPECT_LE(bytes, 48 * 1024);
+  }
+  ASSERT_EQ(XelHostImageSetLabelCacheLimits(image_, 0, 0), 1);
   // With every layer off only the ground is left.
   for (auto set : {XelImageSetDrawPoint, XelImageSetDrawLine, XelImageSetDrawArea,
                    XelImageSetDrawLight, XelImageSetDrawAda}) {

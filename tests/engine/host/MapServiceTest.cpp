@@ -282,11 +282,15 @@ TEST_F(HostMapService, NightStyleChangesTheColoursAndKeepsTheView) {
 
 TEST_F(HostMapService, LabelsNeverOverlapAndKeepToTheirLimit) {
   TestDC dc(kWidth, kHeight, 32);
+  TestDC bare(kWidth, kHeight, 32);
+  int repeated = 0;
   for (const double rotation : {0.0, 30.0}) {
-    for (const double scale : {0.6, 1.2, 2.5}) {
+    for (const double scale : {0.6, 1.2, 2.5, 5.0}) {
       SCOPED_TRACE(std::to_string(scale) + " m/px turned " + std::to_string(rotation));
-      CreateView(dc, SampleCfg(), "day", scale);
+      CreateView(bare, SampleCfg(), "day", scale);
       Service().SetRotation(rotation);
+      ASSERT_EQ(Service().DrawToDC(bare.Get(), 0, 0, -1, -1, 1 /* no labels */), 1);
+      Service().SetDirty();
       ASSERT_EQ(Service().DrawToDC(dc.Get(), 0, 0, -1, -1, 0), 1);
       std::vector<RECT> boxes(1024);
       std::vector<int> labels(boxes.size());
@@ -302,10 +306,36 @@ TEST_F(HostMapService, LabelsNeverOverlapAndKeepToTheirLimit) {
           const RECT& b = boxes[j];
           EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
               << "labels " << labels[i] << " and " << labels[j];
+          // One text is not repeated within 160 pixels (less a pixel of rounding).
+          char ta[256], tb[256];
+          ASSERT_GE(XelHostImageLabelText(Service().GetImage(), labels[i], ta, sizeof ta), 0);
+          ASSERT_GE(XelHostImageLabelText(Service().GetImage(), labels[j], tb, sizeof tb), 0);
+          if (std::string(ta) != tb) continue;
+          ++repeated;
+          const long gap = std::max({b.left - a.right, a.left - b.right, b.top - a.bottom,
+                                     a.top - b.bottom});
+          EXPECT_GE(gap, 158) << ta << ": labels " << labels[i] << " and " << labels[j];
         }
       }
+      // Every pixel that the labels change lies inside the box of a label (the boxes are
+      // rounded inwards: a pixel beside one counts).
+      int outside = 0;
+      for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+          if (Rgb(dc, x, y, 32) == Rgb(bare, x, y, 32)) continue;
+          bool inside = false;
+          for (int i = 0; i < n && !inside; ++i) {
+            inside = x >= boxes[i].left - 1 && x <= boxes[i].right && y >= boxes[i].top - 1 &&
+                     y <= boxes[i].bottom;
+          }
+          if (!inside) ++outside;
+        }
+      }
+      EXPECT_EQ(outside, 0);
     }
   }
+  // The views hold names that repeat along their streets.
+  EXPECT_GT(repeated, 0);
   Snapshot("day-labels");
   EXPECT_EQ(Service().SetMaxLabelNum(2), 256);
   Service().SetDirty();
