@@ -768,15 +768,17 @@ bool Geocoder::StreetLines(FileSearch& file, std::int64_t object,
 // 1 the address point, 2 interpolated, 0 when this street has no such number.
 int Geocoder::NumberOnStreet(FileSearch& file, const SearchHit& street, const std::string& label,
                              std::int64_t number, FixedPoint& out) {
-  // The address point itself; with a label such as "12a", the one written so.
+  // The address point itself: the one written as the label ("12a"), or without a label
+  // the one written as the bare number ("12", not "12a"); else the first of the number.
   bool found = false;
+  const std::string wanted = label.empty() ? std::to_string(number) : label;
   Statement& q = file.address;
   q.Reset();
   q.BindInt(1, street.id);
   q.BindInt(2, number);
   while (q.Step()) {
     std::string written(q.Text(1), q.TextSize(1));
-    bool same = label.empty() || TextFold::Fold(written.c_str()) == label;
+    bool same = TextFold::Fold(written.c_str()) == wanted;
     if (same || !found) {
       out = StoredPoint(q.Int(2), q.Int(3));
       found = true;

@@ -135,6 +135,7 @@ TEST_F(HostGeocoder, PrefixMatchAsYouType) {
       {"Bahnhofstr", "Bahnhofstraße"},
       {"eglise", "Rue de l'Église"},               // a later word of the name
       {"Sudbez", "Südbezirk"},
+      {"Pl", "Planned Parenthood"},               // an open "pl" is no "place" yet
   };
   for (const Case& c : cases) {
     std::vector<Result> found = Search(Kind::kPrefix, 0, c.text);
@@ -193,6 +194,28 @@ TEST_F(HostGeocoder, ScopesLimitTheResults) {
   while (Geo().NextListObject(name, kRoom, position, id) == 1) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"Bahnhofstraße", "Hauptstraße", "Lindenweg",
                                              "Rue de l'Église"}));
+}
+
+// Results of equal importance come nearest to the scope's centre first.
+TEST_F(HostGeocoder, EqualResultsComeNearestTheCentreFirst) {
+  struct Case {
+    double west, east;  // the scope's rectangle, 49.99 to 50.01 N; both fountains inside
+    double firstLon, secondLon;
+  };
+  const Case cases[] = {{9.990, 10.012, 10.001, 10.009}, {9.998, 10.020, 10.009, 10.001}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.west);
+    ASSERT_EQ(Geo().StartPrefixMatch(0, "Zwillingsbrunnen", tagLonLat{c.west, 49.99},
+                                     tagLonLat{c.east, 50.01}, nullptr, nullptr),
+              1);
+    char name[kRoom];
+    tagLonLat position{};
+    _XEL_FEATURE_ID id{};
+    ASSERT_EQ(Geo().NextPrefixName(name, kRoom, position, id), 1);
+    EXPECT_NEAR(position.lon, c.firstLon, 1e-6);
+    ASSERT_EQ(Geo().NextPrefixName(name, kRoom, position, id), 1);
+    EXPECT_NEAR(position.lon, c.secondLon, 1e-6);
+  }
 }
 
 TEST_F(HostGeocoder, CrossingsOfTwoStreets) {
@@ -254,6 +277,7 @@ TEST_F(HostGeocoder, HouseNumbersFromAddressPointsAndInterpolation) {
   const Case cases[] = {
       {"Birkenallee", nullptr, 3, 1, 10.002, 50.0002},    // present: its own point
       {"Birkenallee", "8a", 0, 1, 10.004, 49.9998},       // by its label
+      {"Birkenallee", nullptr, 8, 1, 10.0046, 49.9998},   // 8 is not 8a
       {"Birkenallee", nullptr, 5, 2, 10.003, 50.0002},    // between 3 and 7, north side
       {"Birkenallee", nullptr, 6, 2, 10.003, 49.9998},    // between 4 and 8a, south side
   };

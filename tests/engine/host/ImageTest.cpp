@@ -6,6 +6,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -421,6 +422,37 @@ TEST_F(HostImage, RouteLinesAndPolygonsDrawOntoThePixels) {
   tagLonLat far[2] = {{10.0, 50.0}, {11.0, 50.0}};
   EXPECT_EQ(XelImagePolyline(image_, far, 2, 4, 0x000000, 0), 1);
   EXPECT_EQ(Pixel(100, 100), 0xFFFFFFu);
+}
+
+// Picked features come nearest first: each street's distance to the point in pixels, its
+// centre line's less half its 6 pixel width, grows down the list.
+TEST_F(HostImage, PickedFeaturesComeNearestFirst) {
+  const POINT at{200, 150};
+  _XEL_FEATURE_ID ids[32];
+  const int n = XelImageNearest(image_, at, 80, ids, 32);
+  ASSERT_GE(n, 3);
+  double last = -1.0;
+  for (int i = 0; i < n; ++i) {
+    tagLonLat* points = nullptr;
+    const int count = XelFeaturePoints(reader_, ids[i], points);
+    ASSERT_GE(count, 2);
+    double best = 1e9;
+    POINT a{};
+    ASSERT_EQ(XelImageLL2XY(image_, points[0], a), 1);
+    for (int k = 1; k < count; ++k) {
+      POINT b{};
+      ASSERT_EQ(XelImageLL2XY(image_, points[k], b), 1);
+      const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+      double t = len2 > 0 ? ((at.x - a.x) * dx + (at.y - a.y) * dy) / len2 : 0.0;
+      t = std::max(0.0, std::min(1.0, t));
+      best = std::min(best, std::hypot(at.x - (a.x + t * dx), at.y - (a.y + t * dy)));
+      a = b;
+    }
+    const double distance = std::max(0.0, best - 3.0);
+    // Positions come back as whole pixels: a pixel of slack.
+    EXPECT_GE(distance, last - 1.0) << "result " << i;
+    last = std::max(last, distance);
+  }
 }
 
 TEST_F(HostImage, LayerSwitchesAndLabelLimit) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MapData/CDORVCenter.h"
+#include "MapData/XEL_Read.h"
 
 namespace {
 
@@ -122,6 +123,30 @@ TEST_F(HostMapReader, LongNamesAreCutWithinTheBuffer) {
   EXPECT_TRUE(name.GuardIntact());
 }
 
+// A walk by name takes the names that begin with the whole prefix, byte for byte.
+TEST_F(HostMapReader, WalkByNamePrefixComparesEveryByte) {
+  struct Case {
+    const char* prefix;
+    int least;  // features found at least (0: none may be)
+  };
+  const Case cases[] = {{"Willow", 1}, {"Wood Street", 1}, {"Wo", 1}, {"Wood Streex", 0},
+                        {"Wx", 0}, {"willow", 0}};
+  char name[kTextRoom], category[kTextRoom], ref[kTextRoom];
+  _XEL_FEATURE_ID id{};
+  tagLonLat* points = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    XelReaderReset(Reader(), c.prefix, 0 /* every feature */);
+    int found = 0;
+    while (XelReaderNextFeature(Reader(), name, category, ref, id, points) > 0) {
+      ++found;
+      EXPECT_EQ(std::strncmp(name, c.prefix, std::strlen(c.prefix)), 0) << name;
+    }
+    if (c.least == 0) EXPECT_EQ(found, 0);
+    else EXPECT_GE(found, c.least);
+  }
+}
+
 TEST_F(HostMapReader, LimitsNarrowTheWalk) {
   // A corner of the area, given north-east first: the reader takes any two corners.
   Reader().RectLimit(tagLonLat{-122.300, 37.810}, tagLonLat{-122.310, 37.805});
@@ -219,6 +244,23 @@ TEST_F(HostMapReader, NearestGivesTheClosestFeatureFirst) {
 
   EXPECT_EQ(Reader().FeatureNearest(near, 100.0, ids, 1), 1);
   EXPECT_EQ(Reader().FeatureNearest(tagLonLat{0, 0}, 100.0, ids, 8), 0);
+
+  // A position inside an area is at distance 0 from it: found with a distance of 0.
+  Reader().CatLimit(0, nullptr);
+  char areas[] = "a";
+  Reader().CatLimit('k', areas);
+  ASSERT_GE(Reader().FeatureNearest(tagLonLat{-122.3015, 37.8085}, 30.0, ids, 1), 1);
+  const _XEL_FEATURE_ID building = ids[0];
+  tagLonLat* ring = nullptr;
+  const int corners = Reader().FeaturePoints(building, ring) - 1;  // closed: last is first
+  ASSERT_GE(corners, 3);
+  tagLonLat inside{0, 0};
+  for (int i = 0; i < corners; ++i) {
+    inside.lon += ring[i].lon / corners;
+    inside.lat += ring[i].lat / corners;
+  }
+  ASSERT_GE(Reader().FeatureNearest(inside, 0.0, ids, 8), 1);
+  EXPECT_EQ(Reader().IsSameFeature(ids[0], building), 1);
 }
 
 // A search over the whole map keeps only the closest `count`: every shorter answer is the
