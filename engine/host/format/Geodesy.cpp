@@ -36,7 +36,7 @@ double AuthalicLat(double lat) {
 }
 
 // The spherical excess of a ring with great-circle edges, in steradians, counter-clockwise
-// positive: for each edge the signed area of the triangle it makes with the south pole.
+// positive: for each edge the signed area of the triangle it makes with a pole.
 double SphereArea(const FixedPoint* points, std::size_t count) {
   double sum = 0;
   double half0 = AuthalicLat(points[0].lat * kRadiansPerUnit) / 2 + Geodesy::kPi / 4;
@@ -50,7 +50,7 @@ double SphereArea(const FixedPoint* points, std::size_t count) {
     cos0 = c;
     sin0 = s;
   }
-  return 2 * sum;
+  return -2 * sum;
 }
 
 // The area on the plane that touches the ellipsoid at the ring's middle latitude, with
