@@ -29,12 +29,14 @@ namespace QxHostBench {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kEarthRadius = 6378137.0;
+// Web Mercator's (EPSG:3857) sphere, as Mapnik projects: a definition of that projection,
+// not the Earth the engine measures on.
+constexpr double kWebMercatorRadius = 6378137.0;
 constexpr double kMaxLineWidth = 48.0;
 const char* const kTables[3] = {"points", "lines", "areas"};
 
-double MercX(double lon) { return kEarthRadius * lon * kPi / 180.0; }
-double MercY(double lat) { return kEarthRadius * std::log(std::tan(kPi / 4.0 + lat * kPi / 360.0)); }
+double MercX(double lon) { return kWebMercatorRadius * lon * kPi / 180.0; }
+double MercY(double lat) { return kWebMercatorRadius * std::log(std::tan(kPi / 4.0 + lat * kPi / 360.0)); }
 
 std::string Hex(const QxHost::Color& c) {
   char text[16];

@@ -23,6 +23,7 @@
 #include <httplib.h>
 
 #include "DataSet.h"
+#include "Geodesy.h"
 #include "MapRenderer.h"
 
 extern char** environ;
@@ -37,7 +38,7 @@ constexpr double kCentreLon = -122.2870;
 constexpr double kCentreLat = 37.8095;
 constexpr int kPanSteps = 16;
 constexpr double kStepPixels = 100.0;
-constexpr double kMetresPerDegree = 111320.0;
+constexpr double kMetresPerDegree = QxHost::Geodesy::kMetresPerDegree;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kClients = 16;
 constexpr int kViewsPerClient = 25;

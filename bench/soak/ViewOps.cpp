@@ -1,5 +1,6 @@
 // View changes and drawing through the map service, each answer checked against what the
 // service and the engine document.
+#include "Geodesy.h"
 #include "ViewOps.h"
 
 #include <QxMemoryDC.h>
@@ -15,7 +16,7 @@ namespace QxSoak {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerDegree = 111319.49;
+constexpr double kMetresPerDegree = QxHost::Geodesy::kMetresPerDegree;
 constexpr double kMinScale = 0.01;
 constexpr double kMaxScale = 200000.0;
 constexpr double kMaxLatitude = 85.0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Geodesy.h"
 #include "MapData/XEL_Config.h"
 #include "MapData/XEL_Files.h"
 #include "MapData/XEL_Image.h"
@@ -292,9 +293,9 @@ int Run(const Options& options) {
     Draw(engine, options, centres, scale, false, memory);
   }
   // The whole data set in one view.
-  const double wide = (ne.lon - sw.lon) * 111320.0 * std::cos((sw.lat + ne.lat) / 2 * kPi / 180);
+  const double wide = (ne.lon - sw.lon) * QxHost::Geodesy::kMetresPerDegree * std::cos((sw.lat + ne.lat) / 2 * kPi / 180);
   Draw(engine, options, {{(sw.lon + ne.lon) / 2, (sw.lat + ne.lat) / 2}},
-       std::max(wide / options.width, (ne.lat - sw.lat) * 111320.0 / options.height), false,
+       std::max(wide / options.width, (ne.lat - sw.lat) * QxHost::Geodesy::kMetresPerDegree / options.height), false,
        memory);
   for (double scale : {1.0, 5.0, 20.0}) {
     Draw(engine, options, centres, scale, true, memory);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Geodesy.h"
 #include "MapData/CDORVCenter.h"
 #include "MapService/CMapCreate.h"
 #include "MapService/CMapOverlay.h"
@@ -133,7 +134,8 @@ class HostMapService : public ::testing::Test {
   // The middle of the segment of a named street nearest to the view's centre, among
   // segments at least 20 m long, and that street.
   static tagLonLat MiddleOf(const char* name, const Street** found = nullptr) {
-    const double kx = 111319.49 * std::cos(kOakland.lat * kPi / 180), ky = 111319.49;
+    const double kx = QxHost::Geodesy::kMetresPerDegree * std::cos(kOakland.lat * kPi / 180),
+                 ky = QxHost::Geodesy::kMetresPerDegree;
     double nearest = std::numeric_limits<double>::max();
     tagLonLat middle{};
     for (const Street& street : streets_) {
