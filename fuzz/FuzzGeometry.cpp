@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FixedBounds.h"
+#include "Geodesy.h"
 #include "GeometryCodec.h"
 #include "MapFormat.h"
 #include "StreetGeometry.h"
@@ -28,22 +29,50 @@ bool OnGlobe(const QxHost::FixedPoint& p) {
          p.lat <= QxHost::kMaxLat;
 }
 
-// Within the line's box, give or take the rounding to the fixed point.
-bool Near(const QxHost::FixedBounds& box, const QxHost::FixedPoint& p) {
-  return p.lon >= box.minLon - 1LL && p.lon <= box.maxLon + 1LL && p.lat >= box.minLat - 1LL &&
-         p.lat <= box.maxLat + 1LL;
+// The box of a line as the street measures take it: each stretch runs the short way
+// round, so longitudes are followed from the first point on by their wrapped differences
+// and may leave [-180, 180] where a line crosses the antimeridian.
+struct LineBox {
+  std::int64_t minLon, maxLon;
+  std::int32_t minLat, maxLat;
+};
+
+LineBox BoxOf(const std::vector<QxHost::FixedPoint>& line) {
+  std::int64_t lon = line.front().lon;
+  LineBox box{lon, lon, line.front().lat, line.front().lat};
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    lon += QxHost::Geodesy::LonDelta(line[i - 1].lon, line[i].lon);
+    box.minLon = std::min(box.minLon, lon);
+    box.maxLon = std::max(box.maxLon, lon);
+    box.minLat = std::min(box.minLat, line[i].lat);
+    box.maxLat = std::max(box.maxLat, line[i].lat);
+  }
+  return box;
+}
+
+// Within the line's box, give or take the rounding to the fixed point, once a turn round
+// the globe is taken into account.
+bool Near(const LineBox& box, const QxHost::FixedPoint& p) {
+  constexpr std::int64_t kTurn = 2LL * QxHost::kMaxLon;
+  if (p.lat < box.minLat - 1LL || p.lat > box.maxLat + 1LL) return false;
+  for (std::int64_t lon : {static_cast<std::int64_t>(p.lon) - kTurn, static_cast<std::int64_t>(p.lon),
+                           static_cast<std::int64_t>(p.lon) + kTurn}) {
+    if (lon >= box.minLon - 1 && lon <= box.maxLon + 1) return true;
+  }
+  return false;
 }
 
 void CheckStreet(const std::vector<QxHost::FixedPoint>& line) {
   using QxHost::StreetGeometry;
-  const QxHost::FixedBounds box = QxHost::FixedBounds::Of(line);
+  const QxHost::FixedBounds flat = QxHost::FixedBounds::Of(line);
+  const LineBox box = BoxOf(line);
   const double length = StreetGeometry::Length(line);
   Check(std::isfinite(length) && length >= 0);
 
   const QxHost::FixedPoint probes[] = {
       line.front(), line.back(), line[line.size() / 2],
-      {static_cast<std::int32_t>((static_cast<std::int64_t>(box.minLon) + box.maxLon) / 2),
-       static_cast<std::int32_t>((static_cast<std::int64_t>(box.minLat) + box.maxLat) / 2)},
+      {static_cast<std::int32_t>((static_cast<std::int64_t>(flat.minLon) + flat.maxLon) / 2),
+       static_cast<std::int32_t>((static_cast<std::int64_t>(flat.minLat) + flat.maxLat) / 2)},
       {0, 0}, {QxHost::kMaxLon, -QxHost::kMaxLat}};
   for (const QxHost::FixedPoint& p : probes) {
     const QxHost::LineProjection pr = StreetGeometry::Project(line, p);
