@@ -413,8 +413,9 @@ bool Pass::WriteWords() {
   }
   for (const std::string& w : words) {
     std::size_t letters = WordKeys::Letters(w);
-    if (letters > WordKeys::kMaxKeyedLetters) continue;
-    for (const std::string& key : WordKeys::Of(w, WordKeys::AllowedTypos(letters))) {
+    // A word too long to be within a searched word's typos is filed under itself alone.
+    int deletions = letters > WordKeys::kMaxKeyedLetters ? 0 : WordKeys::AllowedTypos(letters);
+    for (const std::string& key : WordKeys::Of(w, deletions)) {
       insert.BindText(1, key);
       insert.BindText(2, w);
       if (!insert.Run()) return Fail("writing the word index");

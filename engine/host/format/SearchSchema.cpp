@@ -86,10 +86,8 @@ const char SearchSchema::kSelectByFeature[] =
     "SELECT " QX_OBJECT_COLUMNS " FROM search_object o WHERE o.feature = ?1 ORDER BY o.id LIMIT 1";
 const char SearchSchema::kSelectWordKey[] =
     "SELECT word FROM search_word_key WHERE key = ?1";
-const char SearchSchema::kCreateTermView[] =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS temp.search_terms USING fts5vocab(main, search_fts, row)";
-const char SearchSchema::kSelectTermFrom[] =
-    "SELECT term FROM temp.search_terms WHERE term >= ?1 ORDER BY term LIMIT 1";
+const char SearchSchema::kSelectWordBeginning[] =
+    "SELECT 1 FROM search_word_key WHERE key >= ?1 AND key < ?2 AND key = word LIMIT 1";
 const char SearchSchema::kSelectCategories[] =
     "SELECT code, name, search_type FROM category ORDER BY name";
 // UNION, not UNION ALL: an area seen before is not followed again, so that a damaged file

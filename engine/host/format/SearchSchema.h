@@ -55,11 +55,9 @@ class SearchSchema {
   static const char kSelectByFeature[];
   // ?1 a key of the word index (WordKeys): the words of all names filed under it.
   static const char kSelectWordKey[];
-  // The connection's own view of the full-text index's terms (fts5vocab, in the temp
-  // schema, so the file holds nothing more).
-  static const char kCreateTermView[];
-  // ?1 a text: the first term of the full-text index at or after it.
-  static const char kSelectTermFrom[];
+  // ?1 a word, ?2 the word followed by the byte 0xFF: a row when some word of the names
+  // begins with it (every word is filed under itself).
+  static const char kSelectWordBeginning[];
   // The categories: code, name, search type.
   static const char kSelectCategories[];
   // ?1 area code: the area and every area inside it.

@@ -2,7 +2,6 @@
 #include "FileSearch.h"
 
 #include <cctype>
-#include <cstring>
 
 #include "SearchSchema.h"
 
@@ -24,6 +23,7 @@ bool FileSearch::Open(MapFile& file) {
       {&byFeature, SearchSchema::kSelectByFeature},
       {&object, SearchSchema::kSelectObject},
       {&wordKey, SearchSchema::kSelectWordKey},
+      {&wordBeginning_, SearchSchema::kSelectWordBeginning},
       {&areaTree, SearchSchema::kSelectAreaTree},
       {&area, SearchSchema::kSelectArea},
       {&crossings, SearchSchema::kSelectCrossings},
@@ -37,11 +37,7 @@ bool FileSearch::Open(MapFile& file) {
   for (const Entry& e : entries) {
     if (!e.statement->Prepare(db, e.sql)) return false;
   }
-  // Without the terms' view every query is simply run.
-  std::string ignored;
-  if (file.Db().Exec(SearchSchema::kCreateTermView, ignored)) {
-    termFrom_.Prepare(db, SearchSchema::kSelectTermFrom);
-  }
+
   Statement categories;
   if (!categories.Prepare(db, SearchSchema::kSelectCategories)) return false;
   while (categories.Step()) {
@@ -55,22 +51,18 @@ bool FileSearch::Open(MapFile& file) {
 }
 
 bool FileSearch::SomeTermBegins(const std::string& word) {
-  if (termFrom_.Handle() == nullptr || word.empty()) return true;
-  // The index's tokenizer splits at other ASCII characters: such a word is a phrase.
+  if (word.empty()) return true;
+  // Folded names hold no other ASCII than letters, digits and blanks, so their words are
+  // the index's terms; a word with other characters would be a phrase to the index.
   for (char c : word) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x80 && !std::isalnum(u)) return true;
   }
-  termFrom_.Reset();
-  termFrom_.BindText(1, word);
-  bool begins = true;
-  if (termFrom_.Step()) {
-    begins = termFrom_.TextSize(0) >= word.size() &&
-             std::memcmp(termFrom_.Text(0), word.data(), word.size()) == 0;
-  } else {
-    begins = termFrom_.Failed();
-  }
-  termFrom_.Reset();
+  wordBeginning_.Reset();
+  wordBeginning_.BindText(1, word);
+  wordBeginning_.BindText(2, word + '\xFF');
+  bool begins = wordBeginning_.Step() || wordBeginning_.Failed();
+  wordBeginning_.Reset();
   return begins;
 }
 

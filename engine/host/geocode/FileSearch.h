@@ -42,8 +42,9 @@ class FileSearch {
   const std::vector<CategoryInfo>& Categories() const { return categories_; }
   // Reads the object row at the statement's current step.
   void ReadHit(const Statement& row, SearchHit& hit) const;
-  // False only when no term of the full-text index begins with `word` (a word of
-  // token characters alone), so that a query asking for such a term finds nothing.
+  // False only when no word of the file's names begins with `word` (by the word index,
+  // which files every word under itself), so that a full-text query asking for a term
+  // that begins so finds nothing.
   bool SomeTermBegins(const std::string& word);
 
   // Statements that running sequences hold between calls.
@@ -67,8 +68,7 @@ class FileSearch {
   Statement streetFeatures;
 
  private:
-  // The first term at or after a text; unprepared when the index's terms cannot be read.
-  Statement termFrom_;
+  Statement wordBeginning_;
   int number_ = 0;
   std::vector<CategoryInfo> categories_;
 };
