@@ -21,11 +21,6 @@ function(qx_add_test name)
     endforeach()
     target_compile_definitions(${name} PRIVATE "QX_TEST_EMULATOR=${words}")
   endif()
-  # The library is compiled without run-time type information, as on the device, so its
-  # classes have none: a test class derived from one must not ask for it either.
-  if(NOT MSVC)
-    target_compile_options(${name} PRIVATE -fno-rtti)
-  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QX_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

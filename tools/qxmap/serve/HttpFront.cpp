@@ -124,6 +124,9 @@ class HeadStream : public httplib::Stream {
 HttpFront::HttpFront() {
   set_keep_alive_max_count(kKeepAliveAnswers);
   set_keep_alive_timeout(kHeadTime.count());
+  // The wake pipe exists before any thread can call Stop, which writes to it; Run fails
+  // when it could not be made.
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
 }
 
 HttpFront::~HttpFront() {
@@ -171,7 +174,7 @@ void HttpFront::Stop() {
 }
 
 bool HttpFront::Run() {
-  if (listener_ < 0 || pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  if (listener_ < 0 || wake_[0] < 0) return false;
   for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
   std::vector<pollfd> polled;
   while (!stopping_) {

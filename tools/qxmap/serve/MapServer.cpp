@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "CliError.h"
@@ -73,10 +74,21 @@ void SendReason(httplib::Response& response, int status, const std::string& reas
   response.set_content(OneLine(reason) + "\n", "text/plain; charset=utf-8");
 }
 
+// Takes the lock within `wait`, by polling try_lock: ThreadSanitizer does not see the
+// timed lock that try_lock_for takes through glibc, and would call every request a race.
+bool LockWithin(std::mutex& lock, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  while (!lock.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 // The library for one request, or a 503 when it stays busy past kLibraryWait.
 class LibraryHold {
  public:
-  explicit LibraryHold(std::timed_mutex& lock) : lock_(lock), held_(lock.try_lock_for(kLibraryWait)) {
+  explicit LibraryHold(std::mutex& lock) : lock_(lock), held_(LockWithin(lock, kLibraryWait)) {
     if (!held_) throw Busy();
   }
   ~LibraryHold() {
@@ -88,7 +100,7 @@ class LibraryHold {
   struct Busy {};
 
  private:
-  std::timed_mutex& lock_;
+  std::mutex& lock_;
   bool held_;
 };
 

@@ -54,7 +54,7 @@ class MapServer {
   const WebFiles& files_;
   Json info_;
   std::vector<std::string> styles_;  // the configured styles, the default first
-  std::timed_mutex libraryLock_;
+  std::mutex libraryLock_;
   // Under the lock: its image and caches serve view after view.
   MapRenderer renderer_;
   std::string boundHost_;
