@@ -207,13 +207,21 @@ async function main() {
       .some((li) => li.textContent.startsWith(name)), { timeout: 20000 }, STREET.name);
     await shot(page, "03-suggestions.png");
     shownCount = await viewsShown(page);
-    const items = await page.$$("#suggestions li");
+    // The answer to an earlier prefix ("7t") may be replaced by the one to the whole text
+    // while the test reaches for an item: the list is then read again.
     let chosen = false;
-    for (const item of items) {
-      if ((await item.evaluate((li) => li.textContent)).startsWith(STREET.name)) {
-        await item.click();
-        chosen = true;
-        break;
+    for (let attempt = 0; attempt < 5 && !chosen; ++attempt) {
+      try {
+        for (const item of await page.$$("#suggestions li")) {
+          if ((await item.evaluate((li) => li.textContent)).startsWith(STREET.name)) {
+            await item.click();
+            chosen = true;
+            break;
+          }
+        }
+      } catch (error) {
+        if (!/detached/.test(String(error.message))) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 200));
       }
     }
     assert.ok(chosen, "no suggestion to choose");

@@ -125,6 +125,25 @@
     state.lat = clamp(lat, -90, 90);
   }
 
+  // Pans made while the shown image was on its way: the image is moved so that the
+  // centre of the view as it is now lies in the middle of the window, as it did on the
+  // image before, instead of snapping back to the centre the image was asked for with.
+  function keepPans(view) {
+    if (view.scale !== state.scale || view.rot !== state.rot || view.threeD !== state.threeD) {
+      return;
+    }
+    const s = shown.screen;
+    const dLon = state.lon - view.lon;
+    const dLat = state.lat - view.lat;
+    const det = s.perX[0] * s.perY[1] - s.perY[0] * s.perX[1];
+    if (!det || (dLon === 0 && dLat === 0)) return;
+    // The image steps (ix, iy) that the centre moved by: perX ix + perY iy = (dLon, dLat).
+    const ix = (dLon * s.perY[1] - s.perY[0] * dLat) / det;
+    const iy = (s.perX[0] * dLat - dLon * s.perX[1]) / det;
+    preview.tx = -ix;
+    preview.ty = -iy;
+  }
+
   function applyPreview() {
     imageEl.style.transform =
       `matrix(${preview.s}, 0, 0, ${preview.s}, ${preview.tx}, ${preview.ty})`;
@@ -201,6 +220,7 @@
       preview = { s: 1, tx: 0, ty: 0 };
       // A change made while this image was on its way has a request of its own coming.
       pending = !latest();
+      if (pending) keepPans(view);
       applyPreview();
       document.body.dataset.views = String(Number(document.body.dataset.views || 0) + 1);
       showError("");
