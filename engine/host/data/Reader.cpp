@@ -342,15 +342,22 @@ bool Reader::Next(FeatureRow& row, const std::vector<FixedPoint>*& points) {
   return false;
 }
 
-bool Reader::Feature(const FeatureRef& ref, FeatureRow& row) {
+Reader::FileCursor* Reader::RowById(const FeatureRef& ref) {
   SyncCursors();
   MapFile* file = files_.File(ref.file);
-  if (file == nullptr) return false;
+  if (file == nullptr) return nullptr;
   FileCursor* c = CursorFor(*file);
-  if (c == nullptr) return false;
+  if (c == nullptr) return nullptr;
   c->byId.Reset();
   c->byId.BindInt(1, ref.feature);
-  if (!c->byId.Step()) return false;
+  if (c->byId.Step()) return c;
+  c->byId.Reset();
+  return nullptr;
+}
+
+bool Reader::Feature(const FeatureRef& ref, FeatureRow& row) {
+  FileCursor* c = RowById(ref);
+  if (c == nullptr) return false;
   ReadRow(c->byId, c->number, row);
   row.ref.reversed = ref.reversed;
   if (row.category >= 0 && static_cast<std::size_t>(row.category) < c->categoryNames.size()) {
@@ -361,29 +368,19 @@ bool Reader::Feature(const FeatureRef& ref, FeatureRow& row) {
 }
 
 bool Reader::Points(const FeatureRef& ref, std::vector<FixedPoint>& out) {
-  SyncCursors();
-  MapFile* file = files_.File(ref.file);
-  if (file == nullptr) return false;
-  FileCursor* c = CursorFor(*file);
+  FileCursor* c = RowById(ref);
   if (c == nullptr) return false;
-  c->byId.Reset();
-  c->byId.BindInt(1, ref.feature);
-  bool ok = c->byId.Step() && DecodePoints(c->byId, out);
+  bool ok = DecodePoints(c->byId, out);
   c->byId.Reset();
   if (ok && ref.reversed) std::reverse(out.begin(), out.end());
   return ok;
 }
 
 bool Reader::WholeGeometry(const FeatureRef& ref, Geometry& out, int& kind) {
-  SyncCursors();
-  MapFile* file = files_.File(ref.file);
-  if (file == nullptr) return false;
-  FileCursor* c = CursorFor(*file);
+  FileCursor* c = RowById(ref);
   if (c == nullptr) return false;
-  c->byId.Reset();
-  c->byId.BindInt(1, ref.feature);
-  bool ok = c->byId.Step() &&
-            GeometryCodec::Decode(c->byId.Blob(kColGeometry), c->byId.BlobSize(kColGeometry), out) &&
+  bool ok = GeometryCodec::Decode(c->byId.Blob(kColGeometry), c->byId.BlobSize(kColGeometry),
+                                  out) &&
             !out.ringSizes.empty();
   if (ok) kind = static_cast<int>(c->byId.Int(kColKind));
   c->byId.Reset();

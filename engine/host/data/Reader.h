@@ -93,6 +93,9 @@ class Reader {
  private:
   struct FileCursor;
   FileCursor* CursorFor(MapFile& file);
+  // The cursor of ref's file stepped onto the feature's row, or null when there is no such
+  // file or row; the caller resets its byId statement when done with the row.
+  FileCursor* RowById(const FeatureRef& ref);
   bool CategoryAllowed(FileCursor& cursor, int category);
   void SyncCursors();
 

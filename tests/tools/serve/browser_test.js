@@ -80,10 +80,21 @@ async function waitForNewView(page, before) {
                              { timeout: 20000 }, before);
 }
 
-// Distinct colours and size of the shown map image, read back through a canvas.
-function imageColours(page) {
-  return page.evaluate(() => {
-    const img = document.getElementById("map-image");
+// Distinct colours and size of an image read back through a canvas: the shown map image,
+// or with `src` an image of that address placed in the page's map for the time it is read.
+function imageColours(page, src = null) {
+  return page.evaluate(async (src) => {
+    let img = document.getElementById("map-image");
+    if (src !== null) {
+      img = document.createElement("img");
+      img.style.position = "absolute";
+      document.getElementById("map").append(img);
+      await new Promise((resolve, reject) => {
+        img.onload = resolve;
+        img.onerror = () => reject(new Error("the image did not load: " + src));
+        img.src = src;
+      });
+    }
     const canvas = document.createElement("canvas");
     canvas.width = img.naturalWidth;
     canvas.height = img.naturalHeight;
@@ -94,8 +105,9 @@ function imageColours(page) {
     for (let i = 0; i < pixels.length; i += 4) {
       colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
     }
+    if (src !== null) img.remove();
     return { width: img.naturalWidth, height: img.naturalHeight, colours: colours.size };
-  });
+  }, src);
 }
 
 async function main() {
@@ -146,28 +158,7 @@ async function main() {
     assert.match(await page.$eval("#status-level", (el) => el.textContent), /^level \d+$/);
     // A Web Mercator tile of the same place, as a slippy-map client asks for it, placed
     // in the page's map: it loads, 256 pixels square, and shows the map.
-    const tile = await page.evaluate(async (src) => {
-      const img = document.createElement("img");
-      img.style.position = "absolute";
-      document.getElementById("map").append(img);
-      await new Promise((resolve, reject) => {
-        img.onload = resolve;
-        img.onerror = () => reject(new Error("the tile did not load: " + src));
-        img.src = src;
-      });
-      const canvas = document.createElement("canvas");
-      canvas.width = img.naturalWidth;
-      canvas.height = img.naturalHeight;
-      const context = canvas.getContext("2d");
-      context.drawImage(img, 0, 0);
-      const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
-      const colours = new Set();
-      for (let i = 0; i < pixels.length; i += 4) {
-        colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
-      }
-      img.remove();
-      return { width: img.naturalWidth, height: img.naturalHeight, colours: colours.size };
-    }, tilePath(-122.2925, 37.8048, 16));
+    const tile = await imageColours(page, tilePath(-122.2925, 37.8048, 16));
     assert.deepEqual([tile.width, tile.height], [256, 256]);
     assert.ok(tile.colours > 8, `tile nearly blank: ${tile.colours} colours`);
 
